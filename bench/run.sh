@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks. Every figure is printed as a ratio to a baseline measured in
+# the same run, since absolute times on shared machines mean little.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../scripts/wine-env.sh"
+bash "$here/../scripts/build.sh" text_store_bench >/dev/null
+stream="$BUILD_DIR/bench/usr-include.snap"
+if [ ! -f "$stream" ]; then
+  mkdir -p "$(dirname "$stream")"
+  python3 "$here/make_stream.py" "${BENCH_TREE:-/usr/include}" "$stream"
+fi
+wine_ready
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/text_store_bench.exe" "Z:${stream//\//\\}"

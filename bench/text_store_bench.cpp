@@ -1,0 +1,106 @@
+// Feeds a snapfile stream line by line into the text store, as the loader's line sink does,
+// and compares the time with a plain memcpy of the same bytes.
+#include "app/text_set.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+double nowMs() {
+  LARGE_INTEGER counter, frequency;
+  QueryPerformanceCounter(&counter);
+  QueryPerformanceFrequency(&frequency);
+  return counter.QuadPart * 1000.0 / frequency.QuadPart;
+}
+
+char *readWhole(const char *path, size_t *size) {
+  FILE *f = fopen(path, "rb");
+  if (!f) return nullptr;
+  _fseeki64(f, 0, SEEK_END);
+  *size = (size_t)_ftelli64(f);
+  _fseeki64(f, 0, SEEK_SET);
+  char *data = (char *)malloc(*size + 1);
+  if (data && fread(data, 1, *size, f) != *size) {
+    free(data);
+    data = nullptr;
+  }
+  fclose(f);
+  if (data) data[*size] = 0;
+  return data;
+}
+
+// The line sink receives terminated lines without their line ends.
+std::vector<char *> splitLines(char *data, size_t size) {
+  std::vector<char *> lines;
+  char *start = data;
+  for (char *p = data; p < data + size; p++) {
+    if (*p != '\n') continue;
+    *p = 0;
+    if (p > start && p[-1] == '\r') p[-1] = 0;
+    lines.push_back(start);
+    start = p + 1;
+  }
+  return lines;
+}
+
+// The store must take fresh memory for what it holds, so the baseline copies into fresh memory too.
+double timeMemcpy(const char *data, size_t size) {
+  double best = 1e30;
+  for (int round = 0; round < 5; round++) {
+    double t0 = nowMs();
+    char *target = (char *)malloc(size);
+    if (!target) return -1;
+    memcpy(target, data, size);
+    double t = nowMs() - t0;
+    bool same = target[size / 2] == data[size / 2];
+    free(target);
+    if (!same) return -1;
+    if (t < best) best = t;
+  }
+  return best;
+}
+
+double timeFeed(const std::vector<char *> &lines) {
+  double best = 1e30;
+  for (int round = 0; round < 3; round++) {
+    gTextSet.clear();
+    double t0 = nowMs();
+    gTextSet.beginLoad();
+    for (char *line : lines) gTextSet.addLine(line, true);
+    gTextSet.finish();
+    double t = nowMs() - t0;
+    if (t < best) best = t;
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: text_store_bench <snapfile stream>\n");
+    return 2;
+  }
+  size_t size = 0;
+  char *data = readWhole(argv[1], &size);
+  if (!data) {
+    fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 2;
+  }
+  double copyMs = timeMemcpy(data, size);
+  std::vector<char *> lines = splitLines(data, size);
+  double feedMs = timeFeed(lines);
+  int64_t slotBytes = gTextSet.totalLineSlots * (int64_t)(sizeof(char *) + sizeof(uint32_t));
+  int64_t blockBytes = (int64_t)gTextSet.blockCount * (int64_t)(sizeof(TextBlock) + 2 * sizeof(TextBlock *));
+  double perByte = (double)(gTextSet.totalCapacity + slotBytes + blockBytes) / (double)size;
+  printf("input: %.1f MB, %d files, %lld lines (%d-bit build)\n", size / 1e6, gTextSet.fileCount(),
+         (long long)lines.size(), (int)sizeof(void *) * 8);
+  printf("feed into text store: %.2f x memcpy (target 3.0)\n", feedMs / copyMs);
+  printf("store memory per byte of text: %.2f (target 1.3)\n", perByte);
+  return 0;
+}

@@ -1,0 +1,11 @@
+#include "core/console_ctrl.h"
+
+#include "core/console.h"
+#include "core/host_callbacks.h"
+
+BOOL WINAPI consoleCtrlHandler(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  gAbortFlag.store(true, std::memory_order_relaxed);
+  setTextColor(-1);
+  return TRUE;
+}
