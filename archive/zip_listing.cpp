@@ -1,0 +1,131 @@
+#include "archive/zip_listing.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "archive/engine_input.h"
+#include "archive/engine_time.h"
+#include "archive/extra_field.h"
+#include "archive/zip_match.h"
+#include "archive/zip_scan.h"
+
+char *zipFilterName(const char *name, char *buffer) {
+  char *out = buffer;
+  for (; *name && out < buffer + kSlideSize - 3; name++) {
+    unsigned char c = (unsigned char)*name;
+    if (c < 32) {
+      *out++ = '^';
+      *out++ = (char)(c + 64);
+    } else {
+      *out++ = (char)c;
+    }
+  }
+  *out = 0;
+  CharToOemA(buffer, buffer);
+  return buffer;
+}
+
+int zipEntryIsDir(UnzipState *state) {
+  size_t length = strlen(state->filename);
+  if (length == 0)
+    return 0;
+  char last = state->filename[length - 1];
+  if (last == '/')
+    return 1;
+  return state->currentInfo->hostSystem == 0 && !strchr(state->filename, '/') && last == '\\';
+}
+
+static bool listed(UnzipState *state) {
+  if (state->processAll || state->patternCount == 0)
+    return true;
+  bool taken = false;
+  for (int i = 0; i < state->patternCount && !taken; i++)
+    taken = zipMatchName(state->filename, state->patterns[i], state->caseInsensitive);
+  for (int i = 0; taken && i < state->exclusionCount; i++)
+    taken = !zipMatchName(state->filename, state->exclusions[i], state->caseInsensitive);
+  return taken;
+}
+
+// Walks the central directory and calls `visit` for each chosen entry; the result.
+template <typename Visit> static int walkCentral(UnzipState *state, Visit visit) {
+  EntryInfo info = {};
+  state->currentInfo = &info;
+  int result = 0;
+  uint32_t headers = 0;
+  uint32_t chosen = 0;
+  for (;;) {
+    if (zipReadBuffer(state, state->signature, 4) != 4)
+      return 51;
+    if (memcmp(state->signature, kCentralSignature, 4) != 0)
+      break;
+    headers++;
+    int error = zipReadCentralHeader(state);
+    if (error)
+      return error;
+    const CentralHeader *h = &state->centralHeader;
+    error = zipReadString(state, h->nameLength, kStringFileName);
+    if (error > 1)
+      return error;
+    if (error)
+      result = 1;
+    error = zipReadString(state, h->extraLength, kStringExtraField);
+    if (error > 1)
+      return error;
+    bool take = listed(state);
+    if (take) {
+      chosen++;
+      error = visit();
+    } else {
+      error = zipReadString(state, h->commentLength, kStringSkip);
+    }
+    if (error > 1)
+      return error;
+  }
+  if ((uint16_t)headers != state->endRecord.totalEntries) {
+    zipMessage(state, 0, "error:  expected central file header signature not found (file #%lu).\n%s",
+               (unsigned long)(headers + 1), kBinaryTransferHint);
+    return 3;
+  }
+  if (memcmp(state->signature, kEndSignature, 4) != 0) {
+    zipMessage(state, 0,
+               "\nnote:  didn't find end-of-central-dir signature at end of central dir.\n");
+    result = 1;
+  }
+  if (chosen == 0 && result <= 1)
+    return 11;
+  return result;
+}
+
+int zipListEntries(UnzipState *state) {
+  return walkCentral(state, [state]() {
+    const CentralHeader *h = &state->centralHeader;
+    if (state->listCallback)
+      state->listCallback(state->userItem, zipFilterName(state->filename, (char *)state->slide),
+                          0x80000000u, h->uncompressedSize, 0, h->dateTime, 0,
+                          h->internalAttributes, h->externalAttributes);
+    return zipReadString(state, h->commentLength, state->quiet ? kStringSkip : kStringShowConverted);
+  });
+}
+
+int zipGetTimeStamp(UnzipState *state, int32_t *newestTime, uint32_t *count) {
+  *newestTime = 0;
+  *count = 0;
+  int result = walkCentral(state, [state, newestTime, count]() {
+    const CentralHeader *h = &state->centralHeader;
+    if (!zipEntryIsDir(state)) {
+      int32_t times[3];
+      int32_t time = (state->extraField &&
+                      (zipScanExtraTime(state->extraField, state->extraLength, 1, h->dateTime,
+                                        times, nullptr) &
+                       kExtraModTime))
+                         ? times[0]
+                         : dosToUnixTime(h->dateTime);
+      if (time > *newestTime)
+        *newestTime = time;
+      ++*count;
+    }
+    return zipReadString(state, h->commentLength, kStringSkip);
+  });
+  return *count == 0 && result <= 1 ? 11 : result;
+}

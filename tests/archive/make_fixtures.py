@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""Builds the zip fixtures of the archive tests: usage make_fixtures.py OUTDIR.
+
+Stored and deflated archives come from Python's zipfile, Deflate64 from 7-Zip, and imploded
+ones from the small encoder below (Shannon-Fano trees as the zip application note
+describes them). The original files are written beside the archives for byte-exact checks.
+"""
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import zipfile
+import zlib
+
+
+def text_data(size, seed):
+    """Text with long repeats at all distances, so that matches cross window edges."""
+    rng = random.Random(seed)
+    words = [''.join(rng.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(rng.randint(2, 9)))
+             for _ in range(700)]
+    out = []
+    total = 0
+    lines = []
+    while total < size:
+        if lines and rng.random() < 0.25:
+            # repeat a run of earlier lines: long matches, near and far
+            start = rng.randrange(len(lines))
+            run = lines[start:start + rng.randint(1, 40)]
+            out.extend(run)
+            total += sum(len(x) for x in run)
+            continue
+        line = ' '.join(rng.choice(words) for _ in range(rng.randint(1, 14))) + '\n'
+        if rng.random() < 0.02:
+            line = ('=' * rng.randint(200, 900)) + '\n'
+        lines.append(line)
+        out.append(line)
+        total += len(line)
+    return ''.join(out).encode('ascii')[:size]
+
+
+def binary_data(size, seed):
+    rng = random.Random(seed)
+    return bytes(rng.getrandbits(8) for _ in range(size))
+
+
+# ---------------------------------------------------------------- implode encoder
+
+class BitWriter:
+    def __init__(self):
+        self.out = bytearray()
+        self.acc = 0
+        self.count = 0
+
+    def put(self, value, bits):
+        self.acc |= value << self.count
+        self.count += bits
+        while self.count >= 8:
+            self.out.append(self.acc & 0xFF)
+            self.acc >>= 8
+            self.count -= 8
+
+    def finish(self):
+        if self.count:
+            self.out.append(self.acc & 0xFF)
+        return bytes(self.out)
+
+
+def huffman_lengths(freqs, limit=16):
+    """Code lengths for every symbol (each gets a code), at most `limit` bits."""
+    import heapq
+    freqs = [f + 1 for f in freqs]
+    while True:
+        heap = [(f, i, [i]) for i, f in enumerate(freqs)]
+        heapq.heapify(heap)
+        lengths = [0] * len(freqs)
+        tick = len(freqs)
+        while len(heap) > 1:
+            f1, _, s1 = heapq.heappop(heap)
+            f2, _, s2 = heapq.heappop(heap)
+            for s in s1 + s2:
+                lengths[s] += 1
+            heapq.heappush(heap, (f1 + f2, tick, s1 + s2))
+            tick += 1
+        if max(lengths) <= limit:
+            return lengths
+        freqs = [f // 2 + 1 for f in freqs]
+
+
+def shannon_fano_codes(lengths):
+    """The codes of the zip application note: 16-bit values whose top bits are the code."""
+    order = sorted(range(len(lengths)), key=lambda i: lengths[i])  # stable
+    codes = [0] * len(lengths)
+    code = 0
+    increment = 0
+    last = 0
+    for i in reversed(order):
+        code += increment
+        if lengths[i] != last:
+            last = lengths[i]
+            increment = 1 << (16 - last)
+        codes[i] = code
+    return codes
+
+
+def put_code(writer, code, length):
+    # the most significant bit of the 16-bit code goes first
+    for bit in range(15, 15 - length, -1):
+        writer.put((code >> bit) & 1, 1)
+
+
+def tree_description(lengths):
+    pairs = []
+    i = 0
+    while i < len(lengths):
+        j = i
+        while j < len(lengths) and lengths[j] == lengths[i] and j - i < 16:
+            j += 1
+        pairs.append(((j - i - 1) << 4) | (lengths[i] - 1))
+        i = j
+    return bytes([len(pairs) - 1] + pairs)
+
+
+def find_matches(data, window, min_len, max_len):
+    """Greedy LZ77: a list of ('lit', byte) and ('copy', distance, length)."""
+    heads = {}
+    tokens = []
+    i = 0
+    n = len(data)
+    while i < n:
+        best_len, best_dist = 0, 0
+        if i + 3 <= n:
+            key = data[i:i + 3]
+            for p in reversed(heads.get(key, [])[-24:]):
+                if i - p > window:
+                    break
+                length = 3
+                while length < max_len and i + length < n and data[p + length] == data[i + length]:
+                    length += 1
+                if length > best_len:
+                    best_len, best_dist = length, i - p
+                    if length == max_len:
+                        break
+        if best_len >= max(min_len, 3):
+            tokens.append(('copy', best_dist, best_len))
+            step = best_len
+        else:
+            tokens.append(('lit', data[i]))
+            step = 1
+        for k in range(i, min(i + step, n - 2)):
+            heads.setdefault(data[k:k + 3], []).append(k)
+        i += step
+    return tokens
+
+
+def implode(data, big_dictionary, three_trees):
+    low_bits = 7 if big_dictionary else 6
+    window = 8192 if big_dictionary else 4096
+    min_len = 3 if three_trees else 2
+    tokens = find_matches(data, window, min_len, min_len + 63 + 255)
+    lit_freq, len_freq, dist_freq = [0] * 256, [0] * 64, [0] * 64
+    for t in tokens:
+        if t[0] == 'lit':
+            lit_freq[t[1]] += 1
+        else:
+            len_freq[min(t[2] - min_len, 63)] += 1
+            dist_freq[(t[1] - 1) >> low_bits] += 1
+    lit_len = huffman_lengths(lit_freq)
+    len_len = huffman_lengths(len_freq)
+    dist_len = huffman_lengths(dist_freq)
+    lit_code = shannon_fano_codes(lit_len)
+    len_code = shannon_fano_codes(len_len)
+    dist_code = shannon_fano_codes(dist_len)
+    head = b''
+    if three_trees:
+        head += tree_description(lit_len)
+    head += tree_description(len_len) + tree_description(dist_len)
+    w = BitWriter()
+    for t in tokens:
+        if t[0] == 'lit':
+            w.put(1, 1)
+            if three_trees:
+                put_code(w, lit_code[t[1]], lit_len[t[1]])
+            else:
+                w.put(t[1], 8)
+        else:
+            _, dist, length = t
+            w.put(0, 1)
+            d = dist - 1
+            w.put(d & ((1 << low_bits) - 1), low_bits)
+            upper = d >> low_bits
+            put_code(w, dist_code[upper], dist_len[upper])
+            code = min(length - min_len, 63)
+            put_code(w, len_code[code], len_len[code])
+            if code == 63:
+                w.put(length - min_len - 63, 8)
+    return head + w.finish()
+
+
+def write_zip(path, entries):
+    """entries: (name, method, flags, compressed, original). A plain zip without extras."""
+    local = bytearray()
+    central = bytearray()
+    for name, method, flags, packed, original in entries:
+        crc = zlib.crc32(original) & 0xFFFFFFFF
+        offset = len(local)
+        fields = (10, flags, method, 0, 0x5A21, crc, len(packed), len(original), len(name), 0)
+        local += b'PK\x03\x04' + struct.pack('<HHHHHIIIHH', *fields) + name + packed
+        central += b'PK\x01\x02' + struct.pack('<BBHHHHHIIIHHHHHII', 20, 0, 10, flags, method, 0,
+                                                 0x5A21, crc, len(packed), len(original),
+                                                 len(name), 0, 0, 0, 0, 0x20, offset) + name
+    end = b'PK\x05\x06' + struct.pack('<HHHHIIH', 0, 0, len(entries), len(entries),
+                                      len(central), len(local), 0)
+    with open(path, 'wb') as f:
+        f.write(bytes(local + central + end))
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    big = text_data(3 * 1024 * 1024 + 12345, 7)
+    binary = binary_data(300000, 8)
+    small = b'Hello, zip engine.\nSecond line\r\nthird\n'
+    mixed = binary_data(20000, 9) * 3 + big[:50000]
+    files = {'big.txt': big, 'binary.bin': binary, 'small.txt': small, 'mixed.bin': mixed}
+    for name, data in files.items():
+        with open(os.path.join(out, name), 'wb') as f:
+            f.write(data)
+
+    with zipfile.ZipFile(os.path.join(out, 'stored.zip'), 'w', zipfile.ZIP_STORED) as z:
+        z.comment = b'archive comment'
+        z.writestr('a.txt', b'lower a\n')
+        z.writestr('A.TXT', b'UPPER A\n')
+        z.writestr(zipfile.ZipInfo('dir/'), b'')
+        info = zipfile.ZipInfo('dir/x.txt')
+        info.comment = b'entry comment'
+        z.writestr(info, small)
+        z.writestr('empty.txt', b'')
+        z.writestr('data1.txt', b'data one\n')
+        z.writestr('data[1].txt', b'data bracket\n')
+
+    with zipfile.ZipFile(os.path.join(out, 'deflated.zip'), 'w', zipfile.ZIP_DEFLATED) as z:
+        for name in ('big.txt', 'binary.bin', 'small.txt'):
+            z.writestr(name, files[name])
+        z.writestr('empty.txt', b'')
+
+    with zipfile.ZipFile(os.path.join(out, 'little.zip'), 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('one.txt', big[:20000])
+        z.writestr('two.bin', binary[:3000])
+        z.writestr('three.txt', small)
+
+    with zipfile.ZipFile(os.path.join(out, 'zip64.zip'), 'w', zipfile.ZIP_DEFLATED) as z:
+        with z.open('forced.txt', 'w', force_zip64=True) as f:
+            f.write(small)
+
+    with zipfile.ZipFile(os.path.join(out, 'many.zip'), 'w', zipfile.ZIP_STORED) as z:
+        for i in range(65):
+            z.writestr('f%02d.txt' % i, ('entry %d\n' % i).encode())
+
+    with open(os.path.join(out, 'stored.zip'), 'rb') as f:
+        stored = f.read()
+    with open(os.path.join(out, 'sfx.zip'), 'wb') as f:
+        f.write(b'J' * 100 + stored)
+
+    sevenzip = shutil.which('7z') or shutil.which('7zz')
+    if not sevenzip:
+        sys.exit('7z not found: the Deflate64 fixture needs it')
+    target = os.path.join(out, 'deflate64.zip')
+    if os.path.exists(target):
+        os.remove(target)
+    subprocess.run([sevenzip, 'a', '-tzip', '-mm=Deflate64', '-mx=9', target,
+                    os.path.join(out, 'big.txt'), os.path.join(out, 'binary.bin'),
+                    os.path.join(out, 'small.txt')], check=True, stdout=subprocess.DEVNULL)
+
+    mid = big[:400000]
+    with open(os.path.join(out, 'mid.txt'), 'wb') as f:
+        f.write(mid)
+    for big_dictionary in (False, True):
+        for three_trees in (False, True):
+            flags = (2 if big_dictionary else 0) | (4 if three_trees else 0)
+            entries = []
+            for name, data in (('small.txt', small), ('mid.txt', mid),
+                               ('mixed.bin', mixed), ('empty.txt', b'')):
+                entries.append((name.encode(), 6, flags, implode(data, big_dictionary, three_trees),
+                                data))
+            write_zip(os.path.join(out, 'implode_%dk%d.zip' % (8 if big_dictionary else 4,
+                                                              3 if three_trees else 2)), entries)
+
+
+if __name__ == '__main__':
+    main()
