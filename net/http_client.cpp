@@ -1,0 +1,3 @@
+#include "net/http_client.h"
+
+int HttpClient::readHead(const char *, Coi *, const char *) { return 9; }
