@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "archive/engine_input.h"
@@ -26,6 +27,12 @@ char *zipFilterName(const char *name, char *buffer) {
   return buffer;
 }
 
+void zipPrintFilteredName(UnzipState *state) {
+  char *text = zipFilterName(state->filename, (char *)state->slide);
+  state->messageFn(state, text, (uint32_t)strlen(text), 0);
+  state->messageFn(state, "\n", 1, 0);
+}
+
 int zipEntryIsDir(UnzipState *state) {
   size_t length = strlen(state->filename);
   if (length == 0)
@@ -34,6 +41,20 @@ int zipEntryIsDir(UnzipState *state) {
   if (last == '/')
     return 1;
   return state->currentInfo->hostSystem == 0 && !strchr(state->filename, '/') && last == '\\';
+}
+
+int zipRatio(uint32_t uncompressed, uint32_t compressed) {
+  uint32_t u = uncompressed, c = compressed;
+  if (u == 0)
+    return 0;
+  if (u <= 2000000) {
+    if (c <= u)
+      return (int)(((u - c) * 1000 + u / 2) / u);
+    return -(int)(((c - u) * 1000 + u / 2) / u);
+  }
+  if (c <= u)
+    return (int)((u + u / 2000 - c) / (u / 1000));
+  return -(int)((c + u / 2000 - u) / (u / 1000));
 }
 
 static bool listed(UnzipState *state) {
@@ -72,8 +93,7 @@ template <typename Visit> static int walkCentral(UnzipState *state, Visit visit)
     error = zipReadString(state, h->extraLength, kStringExtraField);
     if (error > 1)
       return error;
-    bool take = listed(state);
-    if (take) {
+    if (listed(state)) {
       chosen++;
       error = visit();
     } else {
@@ -97,15 +117,58 @@ template <typename Visit> static int walkCentral(UnzipState *state, Visit visit)
   return result;
 }
 
+static const char *plural(unsigned long count) { return count == 1 ? "" : "s"; }
+
+static void listHeading(UnzipState *state) {
+  bool verbose = state->listVerbose >= 2;
+  const char *heading = verbose ? " Length   Method    Size  Ratio   Date   Time   CRC-32    Name"
+                                : "  Length     Date   Time    Name";
+  const char *underline = verbose
+                              ? "--------  ------  ------- -----   ----   ----   ------    ----"
+                              : " --------    ----   ----    ----";
+  zipMessage(state, 0, state->lowercaseNames ? "%s (\"^\" ==> case\n%s   conversion)\n" : "%s\n%s\n",
+             heading, underline);
+}
+
+static void listTotals(UnzipState *state, unsigned long length, unsigned long size,
+                       unsigned long count) {
+  if (state->listVerbose < 2) {
+    zipMessage(state, 0, " --------                   -------\n%9lu                   %lu file%s\n",
+               length, count, plural(count));
+    return;
+  }
+  int ratio = zipRatio((uint32_t)length, (uint32_t)size);
+  int percent = (abs(ratio) + 5) / 10;
+  char ratioText[16];
+  if (percent == 100)
+    strcpy(ratioText, "100%");
+  else
+    snprintf(ratioText, sizeof ratioText, "%c%d%%", ratio < 0 ? '-' : ' ', percent);
+  zipMessage(state, 0,
+             "--------          -------  ---                            -------\n"
+             "%8lu         %8lu %4s                            %lu file%s\n",
+             length, size, ratioText, count, plural(count));
+}
+
 int zipListEntries(UnzipState *state) {
-  return walkCentral(state, [state]() {
+  unsigned long count = 0, totalLength = 0, totalSize = 0;
+  if (state->quiet < 2)
+    listHeading(state);
+  int result = walkCentral(state, [&]() {
     const CentralHeader *h = &state->centralHeader;
+    // The name as the extraction loop matches it, so that a listed entry can be loaded.
     if (state->listCallback)
-      state->listCallback(state->userItem, zipFilterName(state->filename, (char *)state->slide),
-                          0x80000000u, h->uncompressedSize, 0, h->dateTime, 0,
-                          h->internalAttributes, h->externalAttributes);
-    return zipReadString(state, h->commentLength, state->quiet ? kStringSkip : kStringShowConverted);
+      state->listCallback(state->userItem, state->filename, 0x80000000u, h->uncompressedSize, 0,
+                          h->dateTime, 0, h->internalAttributes, h->externalAttributes);
+    int shown = zipReadString(state, h->commentLength, state->quiet ? kStringSkip : kStringShowConverted);
+    totalLength += h->uncompressedSize;
+    totalSize += (h->flags & 1) ? h->compressedSize - 12 : h->compressedSize;
+    count++;
+    return shown;
   });
+  if ((result <= 1 || result == 11) && state->quiet < 2)
+    listTotals(state, totalLength, totalSize, count);
+  return result;
 }
 
 int zipGetTimeStamp(UnzipState *state, int32_t *newestTime, uint32_t *count) {

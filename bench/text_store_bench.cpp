@@ -79,6 +79,13 @@ double timeFeed(const std::vector<char *> &lines) {
   return best;
 }
 
+// Text buffers, line tables (a start pointer and an attribute word a line) and block records.
+double storeBytes(size_t pointerSize, size_t blockSize) {
+  double slots = (double)gTextSet.totalLineSlots * (double)(pointerSize + sizeof(uint32_t));
+  double blocks = (double)gTextSet.blockCount * (double)(blockSize + 2 * pointerSize);
+  return (double)gTextSet.totalCapacity + slots + blocks;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -95,12 +102,15 @@ int main(int argc, char **argv) {
   double copyMs = timeMemcpy(data, size);
   std::vector<char *> lines = splitLines(data, size);
   double feedMs = timeFeed(lines);
-  int64_t slotBytes = gTextSet.totalLineSlots * (int64_t)(sizeof(char *) + sizeof(uint32_t));
-  int64_t blockBytes = (int64_t)gTextSet.blockCount * (int64_t)(sizeof(TextBlock) + 2 * sizeof(TextBlock *));
-  double perByte = (double)(gTextSet.totalCapacity + slotBytes + blockBytes) / (double)size;
+  double perByte = storeBytes(sizeof(char *), sizeof(TextBlock)) / (double)size;
   printf("input: %.1f MB, %d files, %lld lines (%d-bit build)\n", size / 1e6, gTextSet.fileCount(),
          (long long)lines.size(), (int)sizeof(void *) * 8);
   printf("feed into text store: %.2f x memcpy (target 3.0)\n", feedMs / copyMs);
   printf("store memory per byte of text: %.2f (target 1.3)\n", perByte);
+  if (sizeof(void *) == 8) {
+    // Line tables hold a pointer a line: the 32-bit product lays the same store out smaller.
+    double perByte32 = storeBytes(4, sizeof(TextBlock) - 4 * sizeof(void *)) / (double)size;
+    printf("  the same store in the 32-bit build: about %.2f\n", perByte32);
+  }
   return 0;
 }

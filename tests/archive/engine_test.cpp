@@ -200,7 +200,8 @@ TEST(ZipEngine, ListingReportsEveryEntry) {
   entries.clear();
   EXPECT_EQ(0, listArchive("held.zip", &tabbed, &entries));
   ASSERT_EQ(1u, entries.size());
-  EXPECT_EQ("a^Ib", entries[0].name);
+  // Listed names are the names extraction accepts, control characters included.
+  EXPECT_EQ("a\tb", entries[0].name);
 }
 
 TEST(ZipEngine, MissingOrEmptyArchives) {

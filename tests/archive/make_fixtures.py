@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""Builds the zip fixtures of the archive tests: usage make_fixtures.py OUTDIR.
+"""Builds the zip and tar fixtures of the archive tests: usage make_fixtures.py OUTDIR.
 
 Stored and deflated archives come from Python's zipfile, Deflate64 from 7-Zip, and imploded
 ones from the small encoder below (Shannon-Fano trees as the zip application note
-describes them). The original files are written beside the archives for byte-exact checks.
+describes them). Tar archives come from Python's tarfile, in GNU and in pax format. The
+original files are written beside the archives for byte-exact checks.
 """
+import io
 import os
 import random
 import shutil
 import struct
 import subprocess
 import sys
+import tarfile
 import zipfile
 import zlib
 
@@ -216,8 +219,89 @@ def write_zip(path, entries):
         f.write(bytes(local + central + end))
 
 
+def add_tar_file(archive, name, data, mtime=1000000000):
+    info = tarfile.TarInfo(name)
+    info.size = len(data)
+    info.mtime = mtime
+    info.mode = 0o644
+    archive.addfile(info, io.BytesIO(data))
+
+
+def add_tar_special(archive, name, kind, target=''):
+    info = tarfile.TarInfo(name)
+    info.type = kind
+    info.linkname = target
+    info.mtime = 1000000000
+    info.mode = 0o755
+    archive.addfile(info)
+
+
+def write_tar_fixtures(out, big, small):
+    """gnu.tar: long names and long link targets as GNU headers, an ANSI (1252) name.
+    pax.tar: a global header of several blocks and per-entry extended headers."""
+    with tarfile.open(os.path.join(out, 'gnu.tar'), 'w', format=tarfile.GNU_FORMAT,
+                      encoding='cp1252') as t:
+        add_tar_file(t, 'a.txt', b'alpha\n', 1234567890)
+        add_tar_special(t, 'dir', tarfile.DIRTYPE)
+        add_tar_file(t, 'dir/b.txt', small)
+        add_tar_file(t, 'long/' + 'n' * 140 + '.txt', b'long name\n')
+        add_tar_special(t, 'link.txt', tarfile.SYMTYPE, 'a.txt')
+        add_tar_special(t, 'longlink', tarfile.SYMTYPE, 't' * 150)
+        add_tar_file(t, 'empty.txt', b'')
+        add_tar_file(t, 'caf\xe9.txt', b'accent\n')
+        add_tar_file(t, 'big.txt', big[:100000])
+        add_tar_file(t, 'z.txt', b'last\n')
+    with tarfile.open(os.path.join(out, 'pax.tar'), 'w', format=tarfile.PAX_FORMAT,
+                      pax_headers={'comment': 'c' * 700}) as t:
+        add_tar_file(t, 'p' * 120 + '.txt', b'pax long\n')
+        add_tar_file(t, 'caf\xe9.txt', b'pax accent\n')
+        add_tar_file(t, 'after.txt', small)
+    for name in ('unsafe.tar', 'unsafe.zip'):
+        entries = (('../evil.txt', b'evil\n'), ('/abs.txt', b'absolute\n'), ('ok.txt', b'ok\n'))
+        path = os.path.join(out, name)
+        if name.endswith('.tar'):
+            with tarfile.open(path, 'w', format=tarfile.GNU_FORMAT) as t:
+                for entry, data in entries:
+                    add_tar_file(t, entry, data)
+        else:
+            with zipfile.ZipFile(path, 'w') as z:
+                for entry, data in entries:
+                    z.writestr(entry, data)
+    # Valid tar data behind a compressed name: refused by name, never read.
+    shutil.copyfile(os.path.join(out, 'gnu.tar'), os.path.join(out, 'plain.tar.gz'))
+
+
+def write_reader_zips(out, small):
+    """A jar inside a zip, a small archive of many large entries, and DOS names in the OEM
+    code page 437 (which the engine turns into ANSI names)."""
+    jar = io.BytesIO()
+    with zipfile.ZipFile(jar, 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('META-INF/MANIFEST.MF', b'Manifest-Version: 1.0\r\nMain-Class: a.Main\r\n')
+        z.writestr('a/Main.class', bytes([0xCA, 0xFE, 0xBA, 0xBE]) + bytes(range(256)))
+        z.writestr('a/text.properties', b'key=value\n')
+    with open(os.path.join(out, 'lib.jar'), 'wb') as f:
+        f.write(jar.getvalue())
+    with zipfile.ZipFile(os.path.join(out, 'outer.zip'), 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('readme.txt', small)
+        z.writestr('libs/lib.jar', jar.getvalue())
+    with zipfile.ZipFile(os.path.join(out, 'large.zip'), 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('first.txt', b'first\n')
+        for i in range(12):
+            z.writestr('large%02d.bin' % i, bytes(3000000))
+        z.writestr('last.txt', b'last\n')
+    dos = io.BytesIO()
+    with zipfile.ZipFile(dos, 'w') as z:
+        for name, data in (('cafX.txt', b'accent\n'), ('dir/nXive.txt', b'naive\n')):
+            info = zipfile.ZipInfo(name)
+            info.create_system = 0
+            z.writestr(info, data)
+    data = dos.getvalue().replace(b'cafX.txt', b'caf\x82.txt').replace(b'nXive', b'na\x8bve')
+    with open(os.path.join(out, 'dosnames.zip'), 'wb') as f:
+        f.write(data)
+
+
 def main():
-    out = sys.argv[1]
+    out = os.path.abspath(sys.argv[1])
     os.makedirs(out, exist_ok=True)
     big = text_data(3 * 1024 * 1024 + 12345, 7)
     binary = binary_data(300000, 8)
@@ -227,6 +311,9 @@ def main():
     for name, data in files.items():
         with open(os.path.join(out, name), 'wb') as f:
             f.write(data)
+
+    write_tar_fixtures(out, big, small)
+    write_reader_zips(out, small)
 
     with zipfile.ZipFile(os.path.join(out, 'stored.zip'), 'w', zipfile.ZIP_STORED) as z:
         z.comment = b'archive comment'

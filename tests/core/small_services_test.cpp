@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/console_ctrl.h"
+#include "core/host_callbacks.h"
 #include "core/numbers.h"
 #include "core/options.h"
 #include "core/output_files.h"
@@ -169,6 +171,13 @@ TEST_F(SmallServicesTest, OutputFileRegistry) {
   {
     CtrlCScope scope(0);
     EXPECT_EQ(0, gCtrlCDeletesOutput);
+    // Without an output file to protect, Ctrl-C only asks the walk to stop.
+    gAbortFlag = false;
+    EXPECT_FALSE(consoleCtrlHandler(CTRL_CLOSE_EVENT));
+    EXPECT_FALSE(gAbortFlag);
+    EXPECT_TRUE(consoleCtrlHandler(CTRL_C_EVENT));
+    EXPECT_TRUE(gAbortFlag);
+    gAbortFlag = false;
   }
   EXPECT_EQ(1, gCtrlCDeletesOutput);
 }

@@ -1,0 +1,464 @@
+#include "archive/tar_reader.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "archive/archive_kind.h"
+#include "archive/load_limit.h"
+#include "archive/memory_file.h"
+#include "archive/zip_engine.h"
+#include "archive/zip_log.h"
+#include "core/strings.h"
+
+namespace {
+
+enum {
+  kBlock = 512,
+  kNameBuffer = 522,
+  kSpare = 1000, // room behind a loaded entry's content
+  kStreamStart = 50000,
+  kStreamRoom = 100
+};
+
+enum HeaderState { kData = 0, kHeader = 1, kLongNameRead = 2 };
+enum { kBroken = 2 };
+
+const uint32_t kTarFlags = 0x80000001u;
+const uint32_t kFileAttr = 0x80000000u;
+const uint32_t kFolderAttr = 0x40000000u;
+
+// A loaded entry's buffer size must stay a 32-bit value on every build.
+const int64_t kLargestEntry = 0x7FFFFFFF - kSpare;
+
+struct TarLoop {
+  const char *archive;
+  UnzipState *state;
+  const char *entryPath;
+  FILE *handle;
+  char name[kNameBuffer];
+  uint8_t block[kBlock];
+  int headerState;
+  int mode;
+  int64_t remaining;
+  uint8_t *held;
+  int64_t capacity;
+  int64_t fill;
+  bool stop;
+  int result;
+  int64_t time;
+};
+
+} // namespace
+
+static bool tooLarge(int64_t size) { return size > gMaxLoadSize || size > kLargestEntry; }
+
+static int callEntry(ArchiveEntryCallback callback, TarLoop *t, int64_t size, uint32_t attr2) {
+  return callback(t->state->userItem, t->name, kTarFlags, (uint32_t)size,
+                  (uint32_t)((uint64_t)size >> 32), (uint32_t)t->time,
+                  (uint32_t)((uint64_t)t->time >> 32), 0, attr2);
+}
+
+static int deliver(TarLoop *t, int64_t size, uint32_t attr2, uint8_t *buffer) {
+  return t->state->deliverCallback(t->state->userItem, t->name, kTarFlags, (uint32_t)size,
+                                   (uint32_t)((uint64_t)size >> 32), (uint32_t)t->time,
+                                   (uint32_t)((uint64_t)t->time >> 32), 0, attr2, buffer);
+}
+
+static void dropHeld(TarLoop *t) {
+  free(t->held);
+  t->held = nullptr;
+  t->capacity = t->fill = 0;
+}
+
+int64_t parseOctal(const char *text, int width) {
+  int64_t value = 0;
+  for (int i = 0; i < width && text[i]; i++) {
+    if (text[i] == ' ')
+      continue;
+    if (text[i] < '0' || text[i] > '7')
+      return -1;
+    value = value * 8 + (text[i] - '0');
+  }
+  return value;
+}
+
+int getArchiveFileStat(const char *name, bool *folder, bool *readable, bool *writable,
+                       int64_t *modTime, int64_t *secondTime) {
+  struct _stat64 status;
+  if (_stat64(name, &status) != 0)
+    return -1;
+  *folder = (status.st_mode & _S_IFDIR) != 0;
+  *readable = (status.st_mode & _S_IREAD) != 0;
+  *writable = (status.st_mode & _S_IWRITE) != 0;
+  *modTime = status.st_mtime;
+  *secondTime = status.st_ctime;
+  return 0;
+}
+
+// Reads the next block; false when the input failed.
+static bool readBlock(TarLoop *t, void *destination, int32_t *count) {
+  *count = zipreadRead(t->state, destination, 1, kBlock, t->handle);
+  return *count >= 0;
+}
+
+// Decides whether a file entry of the extract mode is taken.
+static bool takeEntry(TarLoop *t, int64_t size) {
+  if (ArchiveEntryCallback select = t->state->selectCallback) {
+    int answer = callEntry(select, t, size, kFileAttr);
+    if (answer >= 2) {
+      t->stop = true;
+      t->result = 1;
+    }
+    return answer == 0;
+  }
+  return t->entryPath && strcmp(t->entryPath, t->name) == 0;
+}
+
+static void startFile(TarLoop *t, int64_t size) {
+  t->remaining = size;
+  if (size < 0) {
+    t->mode = kBroken;
+    return;
+  }
+  t->headerState = kData;
+  if (t->mode == kTarList) {
+    if (t->state->listCallback && callEntry(t->state->listCallback, t, size, kFileAttr) >= 2)
+      t->stop = true;
+    return;
+  }
+  dropHeld(t);
+  if (!takeEntry(t, size))
+    return;
+  if (tooLarge(size)) {
+    zipLog(8, "object too large, skipping: %s within %s", t->name, t->archive);
+    return;
+  }
+  t->held = (uint8_t *)malloc((size_t)size + kSpare);
+  if (!t->held) {
+    zipLog(9, "out of memory (%lld): %s within %s", (long long)size, t->name, t->archive);
+    return;
+  }
+  t->capacity = size;
+}
+
+static void folderEntry(TarLoop *t) {
+  if (t->mode == kTarList) {
+    if (t->state->listCallback && callEntry(t->state->listCallback, t, 0, kFolderAttr) >= 2)
+      t->stop = true;
+  } else if (t->state->deliverCallback && deliver(t, 0, kFolderAttr, nullptr)) {
+    t->stop = true;
+  }
+}
+
+// Reads the block that holds the name of the next entry.
+static void readLongName(TarLoop *t, int64_t size) {
+  if (size < 0 || size >= kBlock) {
+    t->mode = kBroken;
+    return;
+  }
+  int32_t count;
+  if (!readBlock(t, t->name, &count)) {
+    zipLog(9, "tar read failed (3): %s", t->archive);
+    t->result = 9;
+    t->stop = true;
+    return;
+  }
+  if (count != kBlock || t->name[kBlock - 1] != 0 || (int64_t)strlen(t->name) > size) {
+    t->mode = kBroken;
+    return;
+  }
+  t->remaining = 0;
+  t->headerState = kLongNameRead;
+}
+
+// Passes over the data blocks of an entry that is not loaded (extended headers, links).
+static void skipData(TarLoop *t, int64_t size) {
+  for (int64_t left = size; left > 0 && !t->stop; left -= kBlock) {
+    int32_t count;
+    if (!readBlock(t, t->block, &count)) {
+      zipLog(9, "tar read failed (2): %s", t->archive);
+      t->result = 9;
+      t->stop = true;
+    } else if (count != kBlock) {
+      zipLog(9, "unexpected end of file (%d): %s\n", kData, t->archive);
+      t->mode = kBroken;
+      return;
+    }
+  }
+}
+
+static void otherEntry(TarLoop *t, int64_t size) {
+  if (size < 0) {
+    t->mode = kBroken;
+    return;
+  }
+  if (t->mode == kTarList && t->state->listCallback &&
+      callEntry(t->state->listCallback, t, size, 0) >= 2) {
+    t->stop = true;
+    return;
+  }
+  skipData(t, size);
+}
+
+// A header block; false when the archive ends here.
+static bool readHeader(TarLoop *t) {
+  const char *field = (const char *)t->block;
+  int64_t size = parseOctal(field + 124, 12);
+  t->time = parseOctal(field + 136, 12);
+  if (parseOctal(field + 100, 8) == -1 || t->time == -1) {
+    t->mode = kBroken;
+    return true;
+  }
+  char type = field[156];
+  // A long link name is the target of a link, which is not loaded: never the entry's name.
+  if (type == 'K') {
+    skipData(t, size);
+    return true;
+  }
+  if (t->headerState == kHeader) {
+    memcpy(t->name, field, 100);
+    t->name[100] = 0;
+  } else if (strncmp(field, t->name, 99) != 0) {
+    zipLog(9, "bad long name found within %s", t->archive);
+    t->result = 9;
+    return false;
+  } else {
+    t->headerState = kHeader;
+  }
+  switch (type) {
+  case 0:
+  case '0':
+    startFile(t, size);
+    break;
+  case '5':
+    folderEntry(t);
+    break;
+  case 'L':
+    readLongName(t, size);
+    break;
+  default:
+    otherEntry(t, size);
+  }
+  return true;
+}
+
+static void appendData(TarLoop *t) {
+  int64_t n = t->remaining < kBlock ? t->remaining : (int64_t)kBlock;
+  if (t->held) {
+    if (t->capacity - t->fill < n) {
+      zipLog(9, "buffer error while loading: %s within %s", t->name, t->archive);
+      dropHeld(t);
+    } else {
+      memcpy(t->held + t->fill, t->block, (size_t)n);
+      t->fill += n;
+    }
+  }
+  t->remaining -= n;
+}
+
+static void finishEntry(TarLoop *t) {
+  t->headerState = kHeader;
+  if (!t->held)
+    return;
+  if (t->fill != t->capacity) {
+    zipLog(9, "buffer error after loading: %s within %s", t->name, t->archive);
+    dropHeld(t);
+  } else if (t->entryPath) {
+    t->stop = true;
+  } else if (t->state->deliverCallback) {
+    deliver(t, t->capacity, 0, t->held);
+    t->held = nullptr;
+    t->capacity = t->fill = 0;
+  } else {
+    zipLog(9, "int. error #121228: %s", t->archive);
+    dropHeld(t);
+  }
+}
+
+static void readArchive(TarLoop *t) {
+  while (!t->stop) {
+    int32_t count;
+    if (!readBlock(t, t->block, &count)) {
+      zipLog(9, "tar read failed (2): %s", t->archive);
+      t->result = 9;
+      return;
+    }
+    if (count != kBlock) {
+      zipLog(9, "unexpected end of file (%d): %s\n", t->headerState, t->archive);
+      t->mode = kBroken;
+      t->remaining = 0;
+    }
+    if (t->headerState != kData) {
+      if (count == 0 || t->block[0] == 0)
+        return;
+      if (!readHeader(t))
+        return;
+    } else {
+      appendData(t);
+    }
+    if (t->headerState == kData && t->remaining == 0)
+      finishEntry(t);
+    if (t->mode == kBroken) {
+      zipLog(9, "error: broken archive: %s", t->archive);
+      t->result = 1;
+      return;
+    }
+  }
+}
+
+// The name of the one entry of a single stream: the last part of the archive name without
+// its last extension, or with ".dat" when none is left.
+static void streamEntryName(const char *archive, char *name) {
+  const char *start = strrchr(archive, '\\');
+  if (!start)
+    start = strrchr(archive, '/');
+  if (!start)
+    start = strrchr(archive, ':');
+  strcopy(name, start ? start + 1 : archive, 503);
+  if (char *dot = strrchr(name, '.'))
+    *dot = 0;
+  if (!strchr(name, '.') && strlen(name) < 502)
+    strcat(name, ".dat");
+}
+
+// Reads the whole input into a growing buffer; the result.
+static int readStream(TarLoop *t) {
+  t->handle = zipreadOpen(t->state, t->archive, "rb");
+  if (!t->handle)
+    return 9;
+  int64_t capacity = kStreamStart, length = 0;
+  uint8_t *buffer = (uint8_t *)malloc((size_t)capacity + kStreamRoom);
+  int result = 0;
+  for (;;) {
+    if (!buffer) {
+      zipLog(9, "out of memory");
+      result = 9;
+      break;
+    }
+    if (length + kBlock + kStreamRoom > capacity) {
+      if (tooLarge(capacity * 2)) {
+        zipLog(8, "content too large, stopping read: %s within %s", t->name, t->archive);
+        result = 9;
+        break;
+      }
+      capacity *= 2;
+      uint8_t *larger = (uint8_t *)malloc((size_t)capacity + kStreamRoom);
+      if (larger)
+        memcpy(larger, buffer, (size_t)length);
+      free(buffer);
+      buffer = larger;
+      continue;
+    }
+    int32_t count = zipreadRead(t->state, buffer + length, 1, kBlock, t->handle);
+    if (count < 0) {
+      zipLog(9, "tar read failed (1): %s", t->archive);
+      result = 9;
+      break;
+    }
+    if (count == 0)
+      break;
+    length += count;
+  }
+  zipreadClose(t->state, t->handle);
+  if (result == 0) {
+    t->held = (uint8_t *)malloc((size_t)length + kStreamRoom);
+    if (t->held) {
+      memcpy(t->held, buffer, (size_t)length);
+      t->capacity = length;
+    } else {
+      zipLog(9, "out of memory");
+      result = 9;
+    }
+  }
+  free(buffer);
+  return result;
+}
+
+// Any other name: the whole input is one entry.
+static int readSingleStream(TarLoop *t) {
+  UnzipState *state = t->state;
+  bool folder, readable, writable;
+  int64_t created;
+  if (state->inputBuffer)
+    t->time = (int64_t)(((uint64_t)state->inputTimeHigh << 32) | state->inputTimeLow);
+  else if (getArchiveFileStat(t->archive, &folder, &readable, &writable, &t->time, &created))
+    t->time = 0;
+  streamEntryName(t->archive, t->name);
+  if (t->mode == kTarList) {
+    if (state->listCallback)
+      callEntry(state->listCallback, t, 0, kFileAttr);
+    return 0;
+  }
+  if (state->selectCallback) {
+    int answer = callEntry(state->selectCallback, t, 0, kFileAttr);
+    if (answer)
+      return answer >= 2 ? 1 : 0;
+  }
+  int result = readStream(t);
+  if (result == 0 && state->deliverCallback) {
+    deliver(t, t->capacity, 0, t->held);
+    t->held = nullptr;
+  }
+  return result;
+}
+
+int tarReadLoop(const char *archiveName, int mode, UnzipState *state, const char *entryPath,
+                uint8_t **outBuffer, uint32_t *outSize, int64_t *outTime) {
+  bool tar, gzip, bzip2;
+  archiveKind(archiveName, &tar, &gzip, &bzip2);
+  if (gzip || bzip2)
+    return 9;
+  TarLoop loop = {};
+  TarLoop *t = &loop;
+  t->archive = archiveName;
+  t->state = state;
+  t->entryPath = entryPath;
+  t->headerState = kHeader;
+  t->mode = mode;
+  if (!tar) {
+    t->result = readSingleStream(t);
+  } else if ((t->handle = zipreadOpen(state, archiveName, "rb")) == nullptr) {
+    t->result = 9;
+  } else {
+    readArchive(t);
+    zipreadClose(state, t->handle);
+  }
+  int result = t->result;
+  if (result == 0 && entryPath) {
+    *outBuffer = t->held;
+    *outSize = t->held ? (uint32_t)t->capacity : 0;
+    *outTime = t->time;
+  } else {
+    free(t->held);
+  }
+  return result;
+}
+
+int readTar(const char *archiveName, int mode, ArchiveEntryCallback first,
+            ArchiveDeliverCallback deliverCallback, void *userItem, const uint8_t *inputBuffer,
+            uint32_t inputSize, uint32_t timeLow, uint32_t timeHigh, const char *entryPath,
+            uint8_t **outBuffer, uint32_t *outSize, int64_t *outTime) {
+  UnzipState *state = (UnzipState *)calloc(1, sizeof(UnzipState));
+  if (!state) {
+    zipLog(9, "out of memory");
+    return 9;
+  }
+  if (mode == kTarList)
+    state->listCallback = first;
+  else
+    state->selectCallback = first;
+  state->deliverCallback = deliverCallback;
+  state->userItem = userItem;
+  state->inputBuffer = inputBuffer;
+  state->inputSize = (int32_t)inputSize;
+  state->inputTimeLow = timeLow;
+  state->inputTimeHigh = timeHigh;
+  int result = tarReadLoop(archiveName ? archiveName : "", mode, state, entryPath, outBuffer,
+                           outSize, outTime);
+  free(state->memBuffer);
+  memset(static_cast<void *>(state), 0, sizeof *state);
+  free(state);
+  return result;
+}
