@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_paths.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -231,16 +233,9 @@ TEST(TextBlockNames, NameLineAndFirstContentLine) {
   EXPECT_EQ(0, unprefixed.firstContentLine("d.txt"));
 }
 
-static std::string tempPath(const char *name) {
-  const char *dir = getenv("TARNWELL_TEST_TMP");
-  std::string path = std::string("Z:") + (dir ? dir : "/tmp") + "/" + name;
-  for (char &c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
 
 TEST(TextBlockFile, StatusAndChangeCodes) {
-  std::string path = tempPath("block_status.txt");
+  std::string path = testTempPath("block_status.txt");
   FILE *file = fopen(path.c_str(), "wb");
   ASSERT_TRUE(file);
   fwrite("one\r\ntwo\0x\nthree", 1, 16, file);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_paths.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -390,10 +392,7 @@ TEST(TextCompare, FileMaskAndTrimmedComparison) {
 }
 
 TEST(TextSetFill, AddFileBlockLoadsWholeFiles) {
-  const char *dir = getenv("TARNWELL_TEST_TMP");
-  std::string path = std::string("Z:") + (dir ? dir : "/tmp") + "/whole_file.txt";
-  for (char &c : path)
-    if (c == '/') c = '\\';
+  std::string path = testTempPath("whole_file.txt");
   FILE *file = fopen(path.c_str(), "wb");
   ASSERT_TRUE(file);
   fputs("alpha\nbeta\n", file);

@@ -5,18 +5,10 @@
 #include <cstring>
 
 #include "archive/crc32.h"
+#include "tests/test_paths.h"
 
 std::string fixturePath(const char *name) {
-  const char *tmp = getenv("TARNWELL_TEST_TMP");
-  std::string path = tmp ? tmp : ".";
-  if (!path.empty() && path[0] == '/')
-    path = "Z:" + path;
-  path += "/fixtures/";
-  path += name;
-  for (char &c : path)
-    if (c == '/')
-      c = '\\';
-  return path;
+  return testTempPath("fixtures\\") + name;
 }
 
 Bytes readFixture(const char *name) {

@@ -18,24 +18,12 @@
 #include "core/options.h"
 #include "core/printers.h"
 #include "core/strings.h"
+#include "tests/test_paths.h"
 
 namespace basetest {
 
 // The harness gives a Linux folder; Wine maps the Linux root to drive Z:.
-inline std::string tempPath(const char *name) {
-  std::string folder;
-  if (const char *linuxFolder = getenv("TARNWELL_TEST_TMP")) {
-    folder = std::string("Z:") + linuxFolder;
-    for (char &c : folder)
-      if (c == '/') c = '\\';
-  } else {
-    char windowsFolder[MAX_PATH] = "";
-    GetTempPathA(sizeof windowsFolder, windowsFolder);
-    folder = windowsFolder;
-  }
-  if (!folder.empty() && folder.back() != '\\') folder += '\\';
-  return folder + name;
-}
+inline std::string tempPath(const char *name) { return testTempPath(name); }
 
 // Redirects a standard stream into a file until text() is called.
 class OutputCapture {

@@ -15,17 +15,10 @@
 #include "core/numbers.h"
 #include "core/options.h"
 #include "message_capture.h"
+#include "tests/test_paths.h"
 
 namespace {
 
-// The harness gives a Linux folder; Wine shows the Linux root as drive Z:.
-std::string testPath(const char *name) {
-  const char *folder = getenv("TARNWELL_TEST_TMP");
-  std::string path = folder ? std::string("Z:") + folder : std::string(".");
-  for (char &c : path)
-    if (c == '/') c = '\\';
-  return path + "\\" + name;
-}
 
 int64_t utc(int year, int month, int day, int hour = 0) {
   struct tm t = {};
@@ -40,7 +33,7 @@ const int64_t kOldTime = utc(2015, 6, 1, 12);
 
 // A file of the given size with modification and access time kOldTime.
 std::string makeFile(const char *name, int size) {
-  std::string path = testPath(name);
+  std::string path = testTempPath(name);
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   FILE *file = fopen(path.c_str(), "wb");
   EXPECT_TRUE(file != nullptr) << path;
@@ -67,7 +60,7 @@ StatResult statOf(const std::string &path, int flags) {
 
 TEST(GetFileStat, FileFolderAndMissingPathInBothModes) {
   std::string file = makeFile("status_plain.txt", 1234);
-  std::string folder = testPath("status_folder");
+  std::string folder = testTempPath("status_folder");
   CreateDirectoryA(folder.c_str(), nullptr);
   for (int flags : {0, (int)kStatByAttributes}) {
     StatResult r = statOf(file, flags);
@@ -84,12 +77,12 @@ TEST(GetFileStat, FileFolderAndMissingPathInBothModes) {
     EXPECT_EQ(0, r.rc) << flags;
     EXPECT_EQ(1, r.folder) << flags;
 
-    EXPECT_EQ(-1, statOf(testPath("status_missing.txt"), flags).rc) << flags;
+    EXPECT_EQ(-1, statOf(testTempPath("status_missing.txt"), flags).rc) << flags;
   }
   EXPECT_EQ(1234, getFileSize(file.c_str()));
   EXPECT_EQ(kOldTime, getFileTime(file.c_str()));
-  EXPECT_EQ(-1, getFileSize(testPath("status_missing.txt").c_str()));
-  EXPECT_EQ(0, getFileTime(testPath("status_missing.txt").c_str()));
+  EXPECT_EQ(-1, getFileSize(testTempPath("status_missing.txt").c_str()));
+  EXPECT_EQ(0, getFileTime(testTempPath("status_missing.txt").c_str()));
 }
 
 TEST(GetFileStat, ReadOnlyFileIsNotWritable) {
@@ -147,7 +140,7 @@ TEST(ReadFileStat, FillsStatusWindowsTimesAndVolume) {
   EXPECT_EQ(' ', stat.volumeText[8]);
   EXPECT_STREQ("aw-- ", stat.attributeLetters());
 
-  EXPECT_EQ(10, readFileStat(stat, testPath("status_missing.txt").c_str(), false, false));
+  EXPECT_EQ(10, readFileStat(stat, testTempPath("status_missing.txt").c_str(), false, false));
   EXPECT_EQ(0, stat.mtime);
 }
 
@@ -260,7 +253,7 @@ TEST(FileStatRecord, RawImageAndNames) {
 
 TEST(ApplyFileStat, CopiesTimesAndAttributes) {
   std::string source = makeFile("status_source.txt", 5);
-  std::string target = testPath("status_target.txt");
+  std::string target = testTempPath("status_target.txt");
   SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   FILE *file = fopen(target.c_str(), "wb");
   ASSERT_TRUE(file != nullptr);
@@ -282,7 +275,7 @@ TEST(ApplyFileStat, CopiesTimesAndAttributes) {
 
 TEST(ApplyFileStat, Failures) {
   std::string target = makeFile("status_fail.txt", 1);
-  std::string missing = testPath("status_missing.txt");
+  std::string missing = testTempPath("status_missing.txt");
   FileStat stat;
   stat.attributes = FILE_ATTRIBUTE_ARCHIVE;
   {

@@ -1,0 +1,87 @@
+// File and path tests of the tree walker and its neighbours.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "core/coi.h"
+#include "core/file_set.h"
+#include "core/file_status.h"
+#include "core/library_flags.h"
+#include "core/masks.h"
+#include "core/numbers.h"
+#include "core/param_parser.h"
+#include "core/printers.h"
+#include "core/tree_walker.h"
+
+bool isRootItself(const char *name) {
+  if (!gFileSet.hasRoots()) return false;
+  const char *root = gFileSet.currentRootPath(true);
+  if (!root) {
+    printError("internal 812064\n");
+    return false;
+  }
+  return !stricmpText(name, root);
+}
+
+const char *relativeToFirstRoot(const char *name, const char *base) {
+  if (base) return relativeToRoot(base, name);
+  if (!gFileSet.hasRoots()) return name;
+  const char *root = gFileSet.currentRootPath(true);
+  if (!root) {
+    printError("internal 812063\n");
+    return nullptr;
+  }
+  return relativeToRoot(root, name);
+}
+
+bool isDirectory(const char *path) {
+  if (gSelfTest) return !strcmp(path, ".") || strstr(path, "dir");
+  if (hasWildcard(path)) return false;
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool fileExists(const char *path, bool folderToo) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  return folderToo || !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int64_t fileAge(const char *path) { return currentTime64() - getFileTime(path); }
+
+bool isWritablePath(const char *path, bool tryCreate) {
+  int folder, readable, writable;
+  int64_t mtime, size;
+  if (!getFileStat(path, &folder, &readable, &writable, &mtime, &size, nullptr, nullptr, 0, 0)) return writable;
+  if (!tryCreate) return true;
+  FILE *file = fopen(path, "wb");
+  if (!file) return false;
+  fclose(file);
+  remove(path);
+  return true;
+}
+
+int64_t fileSizeBySeek(const char *path) {
+  FILE *file = fopen(path, "rb");
+  if (!file) return -1;
+  int64_t size = _fseeki64(file, 0, SEEK_END) ? -1 : _ftelli64(file);
+  fclose(file);
+  return size;
+}
+
+bool itemExistsAsFile(const char *path) {
+  Coi *item = new (std::nothrow) Coi(path, nullptr);
+  if (!item) return false;
+  bool exists = item->existsAsFile(false);
+  Coi::destroy(item);
+  return exists;
+}
+
+bool isFolderName(const char *text) {
+  if (!text[0]) return false;
+  if (!strcmp(text, ".") || !strcmp(text, "..")) return true;
+  char last = text[strlen(text) - 1];
+  return last == '\\' || last == ':';
+}
