@@ -52,7 +52,8 @@ void FileList::clear() {
 int FileList::add(const char *name, const char *attributeText, int64_t time, int64_t size, char sortKey) {
   name = skipDotBackslash(name);
   if (reserveOne(names) || reserveOne(attributes) || reserveOne(times) || reserveOne(sizes)) return 9;
-  int at = 0;
+  // Without a sort key the entry goes last: the walkers add every file this way.
+  int at = strchr("TtSsNn", sortKey) && sortKey ? 0 : names.count;
   while (at < names.count && !goesBefore(*this, at, name, time, size, sortKey)) at++;
   if (names.insert(name, at)) return 9;
   if (attributes.insert(attributeText, at)) {

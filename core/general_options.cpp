@@ -22,6 +22,7 @@
 #include "core/printers.h"
 #include "core/strings.h"
 #include "core/temp_files.h"
+#include "core/tree_walker.h"
 #include "net/proxy.h"
 
 uint8_t gNamesFromStdin = 0;
@@ -129,14 +130,6 @@ const char *argument(Call &call) {
   return call.tokens[++*call.index];
 }
 
-// The walker's folder test; in self-test mode the name alone decides.
-bool isDirectoryPath(const char *path) {
-  if (gSelfTest) return !strcmp(path, ".") || strstr(path, "dir");
-  if (strpbrk(path, "*?")) return false;
-  DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 void applyWrapWidth(Options *record, int width) {
   if (!width) return;
   record->wrapWidth = width;
@@ -230,7 +223,7 @@ int referenceFolder(Call &call, int32_t mode) {
   }
   free(gSinceDir);
   gSinceDir = strdup(folder);
-  if (!gSelfTest && !isDirectoryPath(folder)) {
+  if (!gSelfTest && !isDirectory(folder)) {
     printError("no such directory: %s\n", folder);
     return parameterFailure();
   }

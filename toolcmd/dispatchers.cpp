@@ -17,6 +17,7 @@
 #include "core/masks.h"
 #include "core/options.h"
 #include "core/printers.h"
+#include "core/snapfile_writer.h"
 #include "core/status_line.h"
 #include "core/strings.h"
 #include "core/tree_walker.h"

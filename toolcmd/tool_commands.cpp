@@ -14,8 +14,6 @@ static int notAvailable(const char *command) {
   return 9;
 }
 
-int snapFile(Coi *) { return notAvailable("snapto"); }
-
 int callItemHook(Coi *item) { return gItemHook ? gItemHook(item) : 9; }
 
 int md5GenTo(Coi *) { return notAvailable("md5gento"); }

@@ -9,8 +9,7 @@ class Coi;
 struct FileList;
 struct StringPipe;
 
-// Code 2: the snapfile writer; code 3: the installed item hook (9 without one).
-int snapFile(Coi *item);
+// Code 3: the installed item hook (9 without one). Code 2 is the snapfile writer.
 int callItemHook(Coi *item);
 
 int md5GenTo(Coi *item);

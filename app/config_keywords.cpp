@@ -1,0 +1,3 @@
+#include "app/config_keywords.h"
+
+int32_t gFixedTabSize = 0;

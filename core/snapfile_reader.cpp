@@ -1,0 +1,111 @@
+#include "core/snapfile_reader.h"
+
+#include <cstring>
+
+#include "core/coi.h"
+#include "core/file_helpers.h"
+#include "core/options.h"
+#include "core/printers.h"
+#include "core/snapfile_writer.h"
+#include "core/strings.h"
+
+namespace {
+
+const int kPrefixMax = 100;
+
+// The file prefix of a collection and whether names stand on the prefix line itself.
+struct SnapForm {
+  char prefix[kPrefixMax];
+  int length;
+  bool nameOnPrefixLine;
+};
+
+// A cluster's prefix is its value followed by "create "; without a header the writer's form.
+void readForm(const char *header, SnapForm *form) {
+  strcopy(form->prefix, kSnapPrefix, kPrefixMax);
+  form->nameOnPrefixLine = false;
+  const char *value = nullptr;
+  const char *suffix = "";
+  if (startsWith(header, kSnapHeader)) {
+    if ((value = strstr(header, ",lprefix="))) {
+      value += 9;
+    } else if ((value = strstr(header, ",prefix="))) {
+      value += 8;
+      form->nameOnPrefixLine = true;
+    }
+  } else if (startsWith(header, kClusterHeader) && (value = strstr(header, ",prefix="))) {
+    value += 8;
+    suffix = "create ";
+    form->nameOnPrefixLine = true;
+  }
+  if (value) {
+    int n = static_cast<int>(strcspn(value, ",\r\n"));
+    int size = kPrefixMax - 8;
+    strcopy(form->prefix, value, n + 1 < size ? n + 1 : size);
+    strcopy(form->prefix + strlen(form->prefix), suffix, kPrefixMax - static_cast<int>(strlen(form->prefix)));
+  }
+  form->length = static_cast<int>(strlen(form->prefix));
+}
+
+bool endsInLineEnd(const char *text, int n) { return n > 0 && text[n - 1] == '\n'; }
+
+int passLine(const char *text, int n, bool addLineEnd) {
+  gSnapByteTotal += n;
+  return snapLine(text, n, addLineEnd);
+}
+
+// The entry's start in the writer's form: a ":file:" header line with the entry's
+// attributes, then the name line.
+int passEntryStart(const SnapForm &form, char *line, int n) {
+  const char *rest = line + form.length;
+  if (!form.nameOnPrefixLine) {
+    if (!strcmp(form.prefix, kSnapPrefix)) return passLine(line, n, !endsInLineEnd(line, n));
+    char header[kSnapLineBuffer + 10];
+    strcopy(header, kSnapPrefix, sizeof header);
+    strcopy(header + kSnapPrefixLength, rest, sizeof header - kSnapPrefixLength);
+    cutLineEnd(header);
+    return passLine(header, 0, true);
+  }
+  char name[kSnapLineBuffer];
+  strcopy(name, rest, sizeof name);
+  cutLineEnd(name);
+  trimRight(name);
+  int rc = passLine(kSnapPrefix, 0, true);
+  return rc ? rc : passLine(name, 0, true);
+}
+
+}  // namespace
+
+int readSnapFile(Coi *item) {
+  if (item->open("rb")) {
+    printWarning("cannot read.25: %s%s\n", item->name(), item->errorText());
+    return 0;
+  }
+  static char buffer[kSnapLineBuffer];
+  SnapLineReader reader(item, buffer);
+  SnapForm form;
+  readForm("", &form);
+  bool inEntries = false, first = true;
+  int rc = 0;
+  for (int n; !rc && (n = reader.next()) > 0; first = false) {
+    gOptions.snapLineCount++;
+    if (first) readForm(buffer, &form);
+    if (!strncmp(buffer, form.prefix, form.length)) {
+      inEntries = true;
+      if (gSnapProgress.countFile()) rc |= reportSnapProgress(item, nullptr);
+      rc |= passEntryStart(form, buffer, n);
+      continue;
+    }
+    if (!inEntries) continue;
+    if (needsSnapQuote(buffer)) {
+      char quoted[kSnapLineBuffer + 1];
+      quoted[0] = '\'';
+      memcpy(quoted + 1, buffer, n + 1);
+      rc = passLine(quoted, n + 1, !endsInLineEnd(buffer, n));
+    } else {
+      rc = passLine(buffer, n, !endsInLineEnd(buffer, n));
+    }
+  }
+  item->close();
+  return rc;
+}
