@@ -16,6 +16,7 @@
 #include "core/host_callbacks.h"
 #include "core/options.h"
 #include "core/printers.h"
+#include "core/snapfile_writer.h"
 #include "core/strings.h"
 #include "toolcmd/dispatchers.h"
 
@@ -158,8 +159,7 @@ int walkAllTrees(int code, int *files, int *dirs, int64_t *bytes) {
 
 int walkAllTreesWithProgress(int code, int *files, int *dirs, int64_t *bytes) {
   int rc = walkAllTrees(code, files, dirs, bytes);
-  if (code == 2 && gProgressCallback)
-    gProgressCallback(nullptr, *files, gOptions.snapLineCount, static_cast<int>(gSnapByteTotal / 1000000), 0, "");
+  if (code == 2 && gProgressCallback) reportSnapProgress(nullptr, nullptr);
   return rc;
 }
 
