@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/file_set_layout.h"
+
 #include <string>
 #include <vector>
 
@@ -29,21 +31,6 @@ class FileSetTest : public LibraryStateTest {
     gGuiHost = 0;
   }
 
-  static std::string row(NamedArray &array, int layer) {
-    std::string text;
-    for (int i = 0; i < array.rowSize(layer); i++) text += std::string(text.empty() ? "" : " ") + array.textAt(layer, i);
-    return text;
-  }
-  // "root>layer ..." then per layer "|dir masks/file masks".
-  static std::string layout() {
-    std::string text;
-    for (int i = 0; i < gFileSet.rootCount(); i++)
-      text += std::string(gFileSet.rootDirs.textAt(0, i)) + ">" +
-              std::to_string(gFileSet.rootDirs.numAt(2, i, __LINE__)) + " ";
-    for (int layer = 0; layer < gFileSet.layerCount(); layer++)
-      text += "|" + row(gFileSet.dirMasks, layer) + "/" + row(gFileSet.fileMasks, layer);
-    return text;
-  }
   static std::vector<std::string> messages(int kind) {
     std::vector<std::string> list;
     for (const auto &message : gHostMessages)
@@ -85,7 +72,7 @@ TEST_F(FileSetTest, FileMaskOrderWithinOneLayer) {
     for (const char *mask : c.masks) result = gFileSet.addFileMask(mask);
     std::string label = std::string(c.masks[0]) + " " + std::to_string(c.guiHost);
     EXPECT_EQ(c.lastResult, result) << label;
-    EXPECT_EQ(c.stored, row(gFileSet.fileMasks, 0)) << label;
+    EXPECT_EQ(c.stored, fileSetRow(gFileSet.fileMasks, 0)) << label;
     std::string message = gHostMessages.empty() ? "" : gHostMessages[0].text;
     EXPECT_EQ(c.message, message) << label;
     EXPECT_LE(gHostMessages.size(), 1u) << label;
@@ -96,7 +83,7 @@ TEST_F(FileSetTest, RootsAndFolderMasksAreNormalised) {
   const char *roots[] = {"C:\\", "D:\\work\\", "\\", "src", "http://host/docs/"};
   for (const char *root : roots) ASSERT_EQ(0, gFileSet.addRoot(root, __LINE__, false));
   for (const char *mask : {".svn", "*.tmp", "!.git", "build", "cache\\"}) ASSERT_EQ(0, gFileSet.addDirMask(mask));
-  EXPECT_EQ("C:\\>0 D:\\work>0 \\>0 src>0 http://host/docs/>0 |.svn\\ *.tmp\\ !.git\\ build cache\\/", layout());
+  EXPECT_EQ("C:\\>0 D:\\work>0 \\>0 src>0 http://host/docs/>0 |.svn\\ *.tmp\\ !.git\\ build cache\\/", fileSetLayout());
   // Command codes given later fill only the roots that have none.
   ASSERT_EQ(0, gFileSet.setRootCommand(2));
   EXPECT_EQ(5, gFileSet.rootDirs.rowSize(1));
@@ -116,7 +103,7 @@ TEST_F(FileSetTest, ArchiveRootsSwitchArchiveModeAndArchiveMasksAreNoted) {
   EXPECT_EQ("file mask \"inner.jar\" may produce no results, because", notes[0]);
   EXPECT_EQ("option -arc is set, treating .jar files as directories.", notes[1]);
   EXPECT_EQ("say -dir ... *.jar -file ... instead to use inner.jar as a path mask.", notes[2]);
-  EXPECT_EQ("inner.jar", row(gFileSet.fileMasks, 0));
+  EXPECT_EQ("inner.jar", fileSetRow(gFileSet.fileMasks, 0));
 }
 
 TEST_F(FileSetTest, AutoCompleteFillsEmptyLayersAndTheMissingRoot) {
@@ -124,9 +111,9 @@ TEST_F(FileSetTest, AutoCompleteFillsEmptyLayersAndTheMissingRoot) {
   ASSERT_EQ(0, gFileSet.addFileMask(".c"));
   ASSERT_EQ(0, gFileSet.beginLayer(false));
   ASSERT_EQ(0, gFileSet.autoComplete(1));
-  EXPECT_EQ("|/.c\\|/*", layout());
+  EXPECT_EQ("|/.c\\|/*", fileSetLayout());
   ASSERT_EQ(0, gFileSet.autoComplete(2));
-  EXPECT_EQ(".>1 |/.c\\|/*", layout());
+  EXPECT_EQ(".>1 |/.c\\|/*", fileSetLayout());
 }
 
 TEST_F(FileSetTest, CheckLayersRefusesLayersWithoutRoots) {

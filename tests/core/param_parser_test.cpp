@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/file_set_layout.h"
+
 #include <string>
 #include <vector>
 
@@ -47,22 +49,6 @@ class ParamParserTest : public LibraryStateTest {
     releaseGeneralOptions();
   }
 
-  static std::string row(NamedArray &array, int layer) {
-    std::string text;
-    for (int i = 0; i < array.rowSize(layer); i++) text += std::string(text.empty() ? "" : " ") + array.textAt(layer, i);
-    return text;
-  }
-  // "root>layer ..." then per layer "|dir masks/file masks", then "+explicit files".
-  static std::string layout() {
-    std::string text;
-    for (int i = 0; i < gFileSet.rootCount(); i++)
-      text += std::string(gFileSet.rootDirs.textAt(0, i)) + ">" +
-              std::to_string(gFileSet.rootDirs.numAt(2, i, __LINE__)) + " ";
-    for (int layer = 0; layer < gFileSet.layerCount(); layer++)
-      text += "|" + row(gFileSet.dirMasks, layer) + "/" + row(gFileSet.fileMasks, layer);
-    for (int i = 0; i < gExplicitFiles.size(); i++) text += std::string(" +") + gExplicitFiles.get(i, __LINE__)->name();
-    return text;
-  }
   static std::string firstError() {
     for (const auto &message : gHostMessages)
       if (message.kind == 1) return message.text;
@@ -114,7 +100,7 @@ TEST_F(ParamParserTest, LongAndShortFormsBuildTheFileSet) {
   for (const ParseCase &c : cases) {
     resetParse();
     EXPECT_EQ(0, processFlatDirParms(nullptr, c.text, c.flags)) << c.text << " : " << firstError();
-    EXPECT_EQ(c.layout, layout()) << c.text;
+    EXPECT_EQ(c.layout, fileSetLayout()) << c.text;
   }
 }
 
@@ -134,12 +120,12 @@ TEST_F(ParamParserTest, OptionsAndArchivesAmongTheParameters) {
   resetParse();
   gOptions.archiveSupport = gOptions.archivesAsDirs = 1;
   EXPECT_EQ(0, processFlatDirParms(nullptr, "srcdir .zip !old.jar *x*.war .txt", 1));
-  EXPECT_EQ("srcdir>0 |*.zip\\ !*old.jar *x*.war/.txt\\", layout());
+  EXPECT_EQ("srcdir>0 |*.zip\\ !*old.jar *x*.war/.txt\\", fileSetLayout());
 
   resetParse();
   EXPECT_EQ(0, processFlatDirParms(nullptr, "-dir a -pat \\-x word -addbin .dat", 1));
-  EXPECT_EQ("-x word", row(gGrepPatterns, 0));
-  EXPECT_EQ(".dat", row(gIncludeBinaryExts, 0));
+  EXPECT_EQ("-x word", fileSetRow(gGrepPatterns, 0));
+  EXPECT_EQ(".dat", fileSetRow(gIncludeBinaryExts, 0));
 }
 
 struct ErrorCase {
@@ -190,7 +176,7 @@ TEST_F(ParamParserTest, NotesNameTheWayOut) {
 
 TEST_F(ParamParserTest, EveryParseStartsAfresh) {
   EXPECT_EQ(0, processFlatDirParms(nullptr, "-nochain -dir a +src", 1));
-  EXPECT_EQ("a>0 |+src/*", layout());
+  EXPECT_EQ("a>0 |+src/*", fileSetLayout());
   EXPECT_EQ(1, gPlusDirMasks);
   resetParse();
   EXPECT_EQ(0, processFlatDirParms(nullptr, "C:\\onedir C:\\two.txt", 3));
@@ -203,10 +189,10 @@ TEST_F(ParamParserTest, EveryParseStartsAfresh) {
   // A relative list after an absolute one is a list of explicit files again.
   resetParse();
   EXPECT_EQ(0, processFlatDirParms(nullptr, "onedir two.txt", 3));
-  EXPECT_EQ("onedir>0 |/two.txt", layout());
+  EXPECT_EQ("onedir>0 |/two.txt", fileSetLayout());
   resetParse();
   EXPECT_EQ(0, processFlatDirParms(nullptr, "one.txt C:\\twodir", 3));
-  EXPECT_EQ("|/ +one.txt +C:\\twodir", layout());
+  EXPECT_EQ("|/ +one.txt +C:\\twodir", fileSetLayout());
 
   resetParse();
   gPlusDirMasks = 1;
@@ -214,14 +200,14 @@ TEST_F(ParamParserTest, EveryParseStartsAfresh) {
   EXPECT_EQ(0, addSingleDirRoot("http://host/"));
   EXPECT_EQ(0, gPlusDirMasks);
   EXPECT_EQ(0, gAllAbsolute);
-  EXPECT_EQ("http://host/>0 |/*", layout());
+  EXPECT_EQ("http://host/>0 |/*", fileSetLayout());
 }
 
 TEST_F(ParamParserTest, ParameterFilesAndTheirNesting) {
   std::string inner = writeFile("inner.prm", "# roots\n-dir \"my dir\" b\n; masks\n-file .txt\n");
   std::string outer = writeFile("outer.prm", "-fileset " + inner + "\n");
   EXPECT_EQ(0, processFlatDirParms(nullptr, ("-from=" + outer).c_str(), 1));
-  EXPECT_EQ("my dir>0 b>0 |/.txt\\", layout());
+  EXPECT_EQ("my dir>0 b>0 |/.txt\\", fileSetLayout());
 
   resetParse();
   std::string self = tempPath("self.prm");
@@ -250,7 +236,7 @@ TEST_F(ParamParserTest, SingleFolderRootAndRealFolders) {
   std::string folder = tempPath("");
   folder.pop_back();
   EXPECT_EQ(0, addSingleDirRoot(folder.c_str()));
-  EXPECT_EQ(folder + ">0 |/*", layout());
+  EXPECT_EQ(folder + ">0 |/*", fileSetLayout());
 
   resetParse();
   EXPECT_EQ(9, addSingleDirRoot("Z:\\no\\such\\folder"));
@@ -258,7 +244,7 @@ TEST_F(ParamParserTest, SingleFolderRootAndRealFolders) {
 
   resetParse();
   EXPECT_EQ(0, processFlatDirParms(nullptr, ("\"" + folder + "\" .txt").c_str(), 1));
-  EXPECT_EQ(folder + ">0 |/.txt\\", layout());
+  EXPECT_EQ(folder + ">0 |/.txt\\", fileSetLayout());
 }
 
 TEST_F(ParamParserTest, ChainCommandsEndTheParameters) {
