@@ -16,7 +16,7 @@ static bool writeAll(FILE *stream, const char *text, uint32_t length) {
 // In test mode error texts also reach a terminal on standard error when standard output
 // goes elsewhere.
 static void echoToTerminal(UnzipState *state, int flags, const char *text, uint32_t length) {
-  if (state->testOnly && (flags & 1) && !_isatty(_fileno(stdout)) && _isatty(_fileno(stderr)))
+  if (state->options.testOnly && (flags & 1) && !_isatty(_fileno(stdout)) && _isatty(_fileno(stderr)))
     writeAll(stderr, text, length);
 }
 
@@ -44,7 +44,7 @@ static uint32_t pageBreak(UnzipState *state, const char *text, uint32_t length) 
 int zipPrintMessage(UnzipState *state, const char *text, uint32_t length, int flags) {
   if (state->memoryOutput && !state->textOutput)
     return 0;
-  FILE *stream = (flags & 1) && !state->testOnly ? stderr : stdout;
+  FILE *stream = (flags & 1) && !state->options.testOnly ? stderr : stdout;
   bool addNewline = (flags & 0x40) && ((length && text[length - 1] != '\n') ||
                                        (!length && !state->atLineStart));
   if ((flags & 0x20) && !state->atLineStart) {

@@ -26,7 +26,7 @@ static int writeOut(UnzipState *state, const uint8_t *bytes, uint32_t count, boo
     int cut = writeMemFile(state, bytes, count);
     return text && cut ? 2 : 0;
   }
-  if (state->toStdout) {
+  if (state->options.toStdout) {
     state->messageFn(state, (const char *)bytes, count, 0);
     return 0;
   }
@@ -131,7 +131,7 @@ int zipFlushOutput(UnzipState *state, const uint8_t *bytes, uint32_t count, int 
   state->decodedCount += count;
   if (state->statusFn && state->statusFn(state, 2, state->zipName, state->filename, nullptr))
     return 80;
-  if (state->testOnly || count == 0)
+  if (state->options.testOnly || count == 0)
     return 0;
   if (state->diskFull)
     return 50;

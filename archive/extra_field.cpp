@@ -168,17 +168,17 @@ int zipUnpackBlock(UnzipState *state, uint8_t *target, uint32_t targetSize,
     if (result == 3)
       result = 6;
     else if (result) {
-      if (!state->testOnly)
+      if (!state->options.testOnly)
         zipMessage(state, 1, "error:  invalid compressed data to inflate %s\n",
                    state->filename);
       result = 2;
     }
   } else {
-    if (!state->testOnly)
+    if (!state->options.testOnly)
       zipMessage(state, 1,
                  "\nerror:  unsupported extra-field compression type (%u)--skipping\n",
                  (unsigned)method);
-    result = state->testOnly ? method * 256 + 2 : 2;
+    result = state->options.testOnly ? method * 256 + 2 : 2;
   }
   uint32_t used = state->unpackUsed;
   free(state->extractWindow);
@@ -187,7 +187,7 @@ int zipUnpackBlock(UnzipState *state, uint8_t *target, uint32_t targetSize,
     return result;
   uint32_t crc = crc32Update(0, target, used);
   if (crc != storedCrc) {
-    if (state->testOnly)
+    if (state->options.testOnly)
       return 2050;
     zipMessage(state, 1, "error [%s]:  bad extra-field CRC %08lx (should be %08lx)\n",
                state->zipName, (unsigned long)crc, (unsigned long)storedCrc);
@@ -279,7 +279,7 @@ int zipTestExtraField(UnzipState *state, const uint8_t *extraField, uint32_t len
     extraField += size + 4;
     length -= size + 4;
   }
-  if (!state->quiet)
+  if (!state->options.quiet)
     zipMessage(state, 0, " OK");
   return 0;
 }

@@ -44,10 +44,10 @@ int zipCheckEntry(UnzipState *state) {
   info->entryCrc = h->crc;
   info->compressedSize = h->compressedSize;
   info->uncompressedSize = h->uncompressedSize;
-  info->textMode = state->textConversion == 0   ? 0
-                   : state->textConversion == 1 ? info->textFile
+  info->textMode = state->options.textConversion == 0   ? 0
+                   : state->options.textConversion == 1 ? info->textFile
                                                 : 1;
-  bool tell = !(state->testOnly && state->quiet) && (state->testOnly || state->quiet < 2);
+  bool tell = !(state->options.testOnly && state->options.quiet) && (state->options.testOnly || state->options.quiet < 2);
   const char *name = zipFilterName(state->filename, (char *)state->slide);
   bool vms = h->versionNeeded[1] == 2;
   unsigned limit = vms ? 42 : 21;
@@ -58,7 +58,7 @@ int zipCheckEntry(UnzipState *state) {
                  limit / 10, limit % 10);
     return 0;
   }
-  if (vms && !state->testOnly && state->overwriteMode != 1) {
+  if (vms && !state->options.testOnly && state->overwriteMode != 1) {
     zipMessage(state, 0, "\n%s:  stored in VMS format.  Extract anyway? (y/n) ", name);
     // The engine never reads the console: no answer refuses the entry.
     state->answer[0] = 0;
@@ -106,13 +106,13 @@ static bool entryChosen(UnzipState *state, ExtractLoop *loop) {
   } else {
     taken = false;
     for (int i = 0; i < state->patternCount && !taken; i++)
-      if (zipMatchName(state->filename, state->patterns[i], state->caseInsensitive)) {
+      if (zipMatchName(state->filename, state->patterns[i], state->options.caseInsensitive)) {
         taken = true;
         loop->matched[i] = 1;
       }
   }
   for (int i = 0; taken && i < state->exclusionCount; i++)
-    if (zipMatchName(state->filename, state->exclusions[i], state->caseInsensitive)) {
+    if (zipMatchName(state->filename, state->exclusions[i], state->options.caseInsensitive)) {
       loop->excludedMatched[i] = 1;
       taken = false;
     }
@@ -242,7 +242,7 @@ int zipExtractEntries(UnzipState *state) {
     if (loop.result == 0)
       loop.result = 1;
   }
-  if (state->testOnly && !state->quiet)
+  if (state->options.testOnly && !state->options.quiet)
     zipMessage(state, 0, "%s %lu tested entr%s\n",
                loop.result >= 2 ? "errors in" : "no errors detected in",
                (unsigned long)loop.attempted, loop.attempted == 1 ? "y" : "ies");
@@ -357,7 +357,7 @@ int zipExtractEntryList(UnzipState *state, uint32_t count, uint32_t *attempted,
       zipMessage(state, 1, "%s:  bad extra field length (%s)\n", state->filename, "local");
       continue;
     }
-    if (!state->testOnly && !state->toStdout && !state->memoryOutput && mapname(state, 0)) {
+    if (!state->options.testOnly && !state->options.toStdout && !state->memoryOutput && mapname(state, 0)) {
       result = raise(result, 2);
       continue;
     }
@@ -407,7 +407,7 @@ static int copyStored(UnzipState *state) {
 }
 
 static void reportDecodeError(UnzipState *state, const char *what, const char *verb) {
-  if (state->quiet)
+  if (state->options.quiet)
     zipMessage(state, 1, "  error:  %s%s %s\n", what, verb, state->filename);
   else
     zipMessage(state, 1, "\n  error:  %s%s\n", what, verb);
@@ -453,10 +453,10 @@ int zipExtractMember(UnzipState *state) {
   state->decodedCount = 0;
   state->usedCsize = 0;
   const char *name = zipFilterName(state->filename, (char *)state->slide);
-  if (state->testOnly) {
-    if (!state->quiet)
+  if (state->options.testOnly) {
+    if (!state->options.quiet)
       zipMessage(state, 0, "%8sing: %-22s  %s%s", "test", name, "", "");
-  } else if (state->toStdout && !state->memoryOutput) {
+  } else if (state->options.toStdout && !state->memoryOutput) {
     state->outFile = stdout;
   } else if (zipOpenOutput(state)) {
     return 50;
@@ -464,18 +464,18 @@ int zipExtractMember(UnzipState *state) {
   deferLeftoverInput(state);
   int result;
   const char *verb;
-  bool chatty = !state->quiet && !state->testOnly;
+  bool chatty = !state->options.quiet && !state->options.testOnly;
   switch (state->localHeader.method) {
   case 0:
     verb = "extract";
     if (chatty) {
       const char *kind = "";
-      if (state->textConversion == 1)
+      if (state->options.textConversion == 1)
         kind = state->localHeader.uncompressedSize == 0 ? "[empty] "
                : state->currentInfo->textFile           ? "[text]  "
                                                         : "[binary]";
       zipMessage(state, 0, "%8sing: %-22s  %s%s", "extract", name, kind,
-                 state->toStdout ? "\r\n" : "");
+                 state->options.toStdout ? "\r\n" : "");
     }
     result = copyStored(state);
     break;
@@ -499,10 +499,10 @@ int zipExtractMember(UnzipState *state) {
   }
   if (result < 2)
     result = raise(result, checkDecodedSize(state, verb));
-  if (!state->testOnly) {
+  if (!state->options.testOnly) {
     if (state->memoryOutput)
       closeMemFile(state);
-    else if (!state->toStdout)
+    else if (!state->options.toStdout)
       zipCloseOutput(state);
   }
   if (state->diskFull) {
@@ -511,15 +511,15 @@ int zipExtractMember(UnzipState *state) {
     result = state->diskFull > 1 ? 50 : raise(result, 1);
   }
   if (result < 2 && state->crc != state->localHeader.crc) {
-    if (state->quiet)
+    if (state->options.quiet)
       zipMessage(state, 1, "%-22s ", state->filename);
     zipMessage(state, 1, " bad CRC %08lx  (should be %08lx)\n", (unsigned long)state->crc,
                (unsigned long)state->localHeader.crc);
     result = 2;
-  } else if (result < 2 && state->testOnly) {
+  } else if (result < 2 && state->options.testOnly) {
     if (state->extraField)
       result = raise(result, zipTestExtraField(state, state->extraField, state->extraLength));
-    else if (!state->quiet)
+    else if (!state->options.quiet)
       zipMessage(state, 0, " OK\n");
   }
   // A failed entry is never handed on as content.

@@ -55,7 +55,7 @@ void chooseWindow(UnzipState *state) {
   if (state->memoryExtract && state->extractWindow) {
     state->window = state->extractWindow;
     state->windowSize = kSlideSize;
-  } else if (state->directWindow && state->memoryOutput && !state->testOnly &&
+  } else if (state->directWindow && state->memoryOutput && !state->options.testOnly &&
              !state->memoryExtract && state->memBuffer && state->memSize) {
     state->window = state->memBuffer;
     state->windowSize = state->memSize;
@@ -461,7 +461,7 @@ int inflateDynamic(UnzipState *state) {
     result = 1;
   if (result) {
     if (result == 1) {
-      if (!state->quiet)
+      if (!state->options.quiet)
         state->messageFn(state, "(incomplete l-tree)  ", 21, 1);
       freeHuffmanTable(lit);
     }
@@ -476,7 +476,7 @@ int inflateDynamic(UnzipState *state) {
   if (distBits == 0 && litCount > 257)
     result = 1;
   if (result) {
-    if (result == 1 && !state->quiet)
+    if (result == 1 && !state->options.quiet)
       state->messageFn(state, "(incomplete d-tree)  ", 21, 1);
     freeHuffmanTable(dist);
     freeHuffmanTable(lit);

@@ -36,7 +36,7 @@ UnzipState *zipGlobalsNew() {
   UnzipState *state = (UnzipState *)calloc(1, sizeof(UnzipState));
   if (!state)
     return nullptr;
-  state->listFormat = -1;
+  state->options.listFormat = -1;
   state->archivePattern = "";
   state->patterns = kAllEntries;
   state->exclusions = kNoPatterns;
@@ -112,10 +112,10 @@ static UnzipState *startRun(const UnzipOptions *options, const UnzipInit *init, 
     *result = 4;
     return nullptr;
   }
-  state->passwordArg = options->passwordArg;
-  state->textConversion = options->textConversion;
-  state->caseInsensitive = options->caseInsensitive;
-  state->quiet = options->quiet;
+  state->options.passwordArg = options->passwordArg;
+  state->options.textConversion = options->textConversion;
+  state->options.caseInsensitive = options->caseInsensitive;
+  state->options.quiet = options->quiet;
   if (!installUnzipCallbacks(state, init)) {
     freeState(state);
     *result = 3;
@@ -155,7 +155,7 @@ int unzipToMemory(UnzipState *state, const char *archiveName, const char *patter
                   MemFileOut *out) {
   state->processAll = 0;
   state->extractFlag = 1;
-  state->quiet = 2;
+  state->options.quiet = 2;
   state->archivePattern = archiveName;
   state->patternList[0] = pattern;
   state->patternList[1] = nullptr;
@@ -183,8 +183,8 @@ int unzipList(UnzipState *state, const char *archiveName) {
   strcopy(state->filename, archiveName, 251);
   state->processAll = 1;
   state->extractFlag = 0;
-  state->listVerbose = 1;
-  state->quiet = 0;
+  state->options.listVerbose = 1;
+  state->options.quiet = 0;
   state->archivePattern = archiveName;
   state->patterns = kNoPatterns;
   state->patternCount = 0;
@@ -227,7 +227,7 @@ int zipProcessArchives(UnzipState *state) {
   // Local-time conversions of the whole process follow the system's zone from now on.
   _putenv("TZ=");
   _tzset();
-  state->overwriteMode = state->overwriteNone ? 2 : state->overwriteAll ? 1 : 0;
+  state->overwriteMode = state->options.overwriteNone ? 2 : state->options.overwriteAll ? 1 : 0;
 
   unsigned good = 0, warned = 0, failed = 0, noZip = 0, folders = 0;
   int result = 0;
@@ -236,7 +236,7 @@ int zipProcessArchives(UnzipState *state) {
   while ((name = findNextWildcardMatch(state, state->archivePattern)) != nullptr) {
     state->zipName = name;
     lastWasWild = zipIsWild(name);
-    if (good + warned + failed && !state->quiet)
+    if (good + warned + failed && !state->options.quiet)
       zipMessage(state, 0, "\n");
     int one = zipProcessSeekable(state, 0);
     if (one == 0)
@@ -266,7 +266,7 @@ int zipProcessArchives(UnzipState *state) {
                state->archivePattern);
     result = 0;
   }
-  if (wild && state->quiet < 3)
+  if (wild && state->options.quiet < 3)
     reportTotals(state, good, warned, failed, noZip, folders);
   zipFreeBuffers(state);
   return result;

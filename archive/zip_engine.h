@@ -160,32 +160,7 @@ enum {
 struct UnzipState {
   void *callerPointer;
 
-  // options
-  const char *extractDir;
-  const char *passwordArg;
-  int32_t listingToolMode;
-  int32_t textConversion;
-  int32_t toStdout;
-  int32_t caseInsensitive;
-  int32_t freshen;
-  int32_t headerLine;
-  int32_t junkPaths;
-  int32_t listFormat;
-  int32_t lowercaseNames;
-  int32_t overwriteNone;
-  int32_t overwriteAll;
-  int32_t quiet;
-  int32_t spacesToUnderscores;
-  int32_t volumeLabels;
-  int32_t testOnly;
-  int32_t timestampOnly;
-  int32_t update;
-  int32_t listVerbose;
-  int32_t keepVersions;
-  int32_t wildStopsAtSlash;
-  int32_t restoreSecurity;
-  int32_t showComment;
-  int32_t allowDotDot;
+  UnzipOptions options;  // the caller's options, as the run copied them
 
   // console pager
   int32_t pagerOn;

@@ -62,9 +62,9 @@ static bool listed(UnzipState *state) {
     return true;
   bool taken = false;
   for (int i = 0; i < state->patternCount && !taken; i++)
-    taken = zipMatchName(state->filename, state->patterns[i], state->caseInsensitive);
+    taken = zipMatchName(state->filename, state->patterns[i], state->options.caseInsensitive);
   for (int i = 0; taken && i < state->exclusionCount; i++)
-    taken = !zipMatchName(state->filename, state->exclusions[i], state->caseInsensitive);
+    taken = !zipMatchName(state->filename, state->exclusions[i], state->options.caseInsensitive);
   return taken;
 }
 
@@ -120,19 +120,19 @@ template <typename Visit> static int walkCentral(UnzipState *state, Visit visit)
 static const char *plural(unsigned long count) { return count == 1 ? "" : "s"; }
 
 static void listHeading(UnzipState *state) {
-  bool verbose = state->listVerbose >= 2;
+  bool verbose = state->options.listVerbose >= 2;
   const char *heading = verbose ? " Length   Method    Size  Ratio   Date   Time   CRC-32    Name"
                                 : "  Length     Date   Time    Name";
   const char *underline = verbose
                               ? "--------  ------  ------- -----   ----   ----   ------    ----"
                               : " --------    ----   ----    ----";
-  zipMessage(state, 0, state->lowercaseNames ? "%s (\"^\" ==> case\n%s   conversion)\n" : "%s\n%s\n",
+  zipMessage(state, 0, state->options.lowercaseNames ? "%s (\"^\" ==> case\n%s   conversion)\n" : "%s\n%s\n",
              heading, underline);
 }
 
 static void listTotals(UnzipState *state, unsigned long length, unsigned long size,
                        unsigned long count) {
-  if (state->listVerbose < 2) {
+  if (state->options.listVerbose < 2) {
     zipMessage(state, 0, " --------                   -------\n%9lu                   %lu file%s\n",
                length, count, plural(count));
     return;
@@ -152,7 +152,7 @@ static void listTotals(UnzipState *state, unsigned long length, unsigned long si
 
 int zipListEntries(UnzipState *state) {
   unsigned long count = 0, totalLength = 0, totalSize = 0;
-  if (state->quiet < 2)
+  if (state->options.quiet < 2)
     listHeading(state);
   int result = walkCentral(state, [&]() {
     const CentralHeader *h = &state->centralHeader;
@@ -160,13 +160,13 @@ int zipListEntries(UnzipState *state) {
     if (state->listCallback)
       state->listCallback(state->userItem, state->filename, 0x80000000u, h->uncompressedSize, 0,
                           h->dateTime, 0, h->internalAttributes, h->externalAttributes);
-    int shown = zipReadString(state, h->commentLength, state->quiet ? kStringSkip : kStringShowConverted);
+    int shown = zipReadString(state, h->commentLength, state->options.quiet ? kStringSkip : kStringShowConverted);
     totalLength += h->uncompressedSize;
     totalSize += (h->flags & 1) ? h->compressedSize - 12 : h->compressedSize;
     count++;
     return shown;
   });
-  if ((result <= 1 || result == 11) && state->quiet < 2)
+  if ((result <= 1 || result == 11) && state->options.quiet < 2)
     listTotals(state, totalLength, totalSize, count);
   return result;
 }

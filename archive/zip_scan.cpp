@@ -89,7 +89,7 @@ int zipFindEndRecord(UnzipState *state, int32_t searchLength) {
   }
   if (found >= 0)
     return readEndRecord(state, found);
-  if (state->quiet || state->listingToolMode)
+  if (state->options.quiet || state->options.listingToolMode)
     zipMessage(state, 0, "[%s]", state->zipName);
   zipMessage(state, 1,
              "  End-of-central-directory signature not found.  Either this file is not\n"
@@ -102,8 +102,8 @@ int zipFindEndRecord(UnzipState *state, int32_t searchLength) {
 int zipShowComment(UnzipState *state) {
   if (state->endRecord.commentLength == 0)
     return 0;
-  bool show = state->showComment >= 1 ||
-              (!state->showComment && !state->timestampOnly && !state->quiet);
+  bool show = state->options.showComment >= 1 ||
+              (!state->options.showComment && !state->options.timestampOnly && !state->options.quiet);
   if (!show)
     return 0;
   if (zipReadString(state, state->endRecord.commentLength, kStringShow)) {
@@ -150,7 +150,7 @@ int zipReadCentralHeader(UnzipState *state) {
   bool upperCaseHost = host == 0 || host == 2 || host == 4 || host == 9 || host == 10 ||
                        host == 15 || host == 17;
   info->lowercase =
-      (state->lowercaseNames == 1 && upperCaseHost) || state->lowercaseNames >= 2;
+      (state->options.lowercaseNames == 1 && upperCaseHost) || state->options.lowercaseNames >= 2;
   info->volumeLabel = 0;
   if ((h->externalAttributes & 0x08) && (host == 0 || host == 5 || host == 6 || host == 11)) {
     info->volumeLabel = 1;
@@ -194,7 +194,7 @@ static int findArchive(UnzipState *state, int lastChance) {
   bool missing = statWin32(state, state->zipName, status) != 0;
   bool folder = !missing && (status->mode & _S_IFDIR);
   if (missing || folder || status->size > INT32_MAX) {
-    if (lastChance && state->quiet < 3)
+    if (lastChance && state->options.quiet < 3)
       zipMessage(state, 1, "%s %s or\n        %s\n",
                  state->noEndRecord ? "cannot find zipfile directory in" : "cannot find either",
                  state->archivePattern, state->zipName);
@@ -242,7 +242,7 @@ static int locateCentral(UnzipState *state, int result) {
 static int processCentral(UnzipState *state) {
   EndRecord *end = &state->endRecord;
   int result = 0;
-  if (state->listingToolMode) {
+  if (state->options.listingToolMode) {
     if (end->centralDisk < end->thisDisk) {
       zipMessage(state, 0, "\n   [%s]:  this is not the disk where the central directory "
                  "begins\n", state->zipName);
@@ -286,8 +286,8 @@ static int processCentral(UnzipState *state) {
     }
   }
   if (state->expectedEndOffset == 0 && end->centralSize == 0) {
-    if (state->listingToolMode)
-      zipMessage(state, 0, "%sEmpty zipfile.\n", state->quiet ? "" : "\n");
+    if (state->options.listingToolMode)
+      zipMessage(state, 0, "%sEmpty zipfile.\n", state->options.quiet ? "" : "\n");
     else
       zipMessage(state, 1, "warning [%s]:  zipfile is empty\n", state->zipName);
     return result >= 2 ? result : 1;
@@ -301,9 +301,9 @@ static int processCentral(UnzipState *state) {
   if (state->validateOnly)
     return result;
   int loop;
-  if (state->timestampOnly)
+  if (state->options.timestampOnly)
     loop = zipGetTimeStamp(state, &state->newestTime, &state->newestCount);
-  else if (state->listVerbose == 0 || state->testOnly || state->toStdout)
+  else if (state->options.listVerbose == 0 || state->options.testOnly || state->options.toStdout)
     loop = zipExtractEntries(state);
   else
     loop = zipListEntries(state);
@@ -317,9 +317,9 @@ int zipProcessSeekable(UnzipState *state, int lastChance) {
   if (zipOpenInput(state))
     return 9;
   state->crcTable = getCrcTable();
-  if (state->extractDir && state->extractFlag) {
-    state->createDirs = !state->freshen;
-    int prepared = checkdir(state, state->extractDir, 0);
+  if (state->options.extractDir && state->extractFlag) {
+    state->createDirs = !state->options.freshen;
+    int prepared = checkdir(state, state->options.extractDir, 0);
     if (prepared > 512) {
       zipreadClose(state, state->zipHandle);
       return prepared == kCheckdirNoMemory ? 4 : 2;
@@ -330,7 +330,7 @@ int zipProcessSeekable(UnzipState *state, int lastChance) {
   state->inPtr = state->inBuffer;
   state->inCount = 0;
   state->extraBytes = 0;
-  if (!state->listingToolMode && !state->quiet && !state->timestampOnly)
+  if (!state->options.listingToolMode && !state->options.quiet && !state->options.timestampOnly)
     zipMessage(state, 0, "Archive:  %s\n", zipFilterName(state->zipName, (char *)state->slide));
   result = zipFindEndRecord(state, state->zipLength < 66000 ? state->zipLength : 66000);
   if (result) {
@@ -344,12 +344,12 @@ int zipProcessSeekable(UnzipState *state, int lastChance) {
     return 9;
   }
   result = zipShowComment(state);
-  if (!(state->showComment >= 1 && !state->listingToolMode))
+  if (!(state->options.showComment >= 1 && !state->options.listingToolMode))
     result = raise(result, processCentral(state));
   zipreadClose(state, state->zipHandle);
-  if (state->timestampOnly && !state->listingToolMode && state->newestCount > 0 &&
+  if (state->options.timestampOnly && !state->options.listingToolMode && state->newestCount > 0 &&
       stampFile(state->zipName, state->newestTime) != 0) {
-    if (state->quiet < 3)
+    if (state->options.quiet < 3)
       zipMessage(state, 0, "warning:  cannot set time for %s\n", state->zipName);
     if (result == 0)
       result = 1;

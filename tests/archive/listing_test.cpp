@@ -103,7 +103,7 @@ int timeStamp(const Bytes &archive, int32_t *newest, uint32_t *count) {
   UnzipState *state = newState();
   state->inputBuffer = archive.data();
   state->inputSize = (int32_t)archive.size();
-  state->timestampOnly = 1;
+  state->options.timestampOnly = 1;
   state->archivePattern = "held.zip";
   int result = zipProcessArchives(state);
   *newest = state->newestTime;
