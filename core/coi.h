@@ -122,6 +122,11 @@ class Coi {
   int readArchiveEntry(char *buffer, int size);
   int closeArchiveEntry();
   int readArchiveDir();
+  // Walks all entries in one pass; 0, or 9 when the archive cannot be read.
+  int walkArchive();
+  // The parent archive of an entry with one reference for the caller (from the content
+  // cache, else made and put there); null when the name has none.
+  Coi *parentArchive();
   Coi *archiveNextEntry();
   int archiveCloseDir();
 

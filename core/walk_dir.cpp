@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/archive_walk.h"
 #include "core/coi.h"
 #include "core/content_cache.h"
 #include "core/file_list.h"
@@ -149,6 +150,9 @@ int walkDir(Coi *item, int depth, int *files, FileList *list, int *dirs, int64_t
             int64_t *value2) {
   DirCloseGuard guard(item);
   if (gAbortFlag.load(std::memory_order_relaxed)) return 0;
+  if (gOptions.archivesAsDirs && gOptions.walkArchiveContents && item->isWalkableArchive(false)) {
+    if (int rc = item->walkArchive()) return rc;
+  }
   bool travel = item->isTravelDir();
   Coi *child = firstChild(item, travel, depth);
   Level level = {depth, files, list, dirs, bytes, value1, value2};

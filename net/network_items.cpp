@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/archive_walk.h"
 #include "core/coi.h"
 #include "core/coi_table.h"
 #include "core/content_cache.h"
@@ -186,6 +187,42 @@ int Coi::readWhole(int64_t limit, char **buffer, int64_t *size) {
   return 0;
 }
 
+static int refuseTooLarge(CoiData *record, int64_t size) {
+  snprintf(record->reason, sizeof record->reason, " - content too large (%u mb)",
+           static_cast<unsigned>(size / 1000000));
+  return 1;
+}
+
+// The entry of that name in the parent archive's listing, or null.
+static Coi *findElement(Coi *parent, const char *name) {
+  if (parent->readDirOnce() > 4) return nullptr;
+  CoiTable *children = parent->data() ? parent->data()->children() : nullptr;
+  for (int i = 0; children && i < children->size(); i++) {
+    Coi *child = children->get(i, __LINE__);
+    if (child && !strcmp(child->name(), name)) return child;
+  }
+  return nullptr;
+}
+
+// An entry whose parent cannot be split off is left to the reader's entry stream.
+static int loadEntryContent(Coi *item, CoiData *record) {
+  Coi *parent = item->parentArchive();
+  if (!parent) return 0;
+  CoiReleaser holder(parent, true);
+  Coi *listed = findElement(parent, item->name());
+  if (!listed) {
+    snprintf(record->reason, sizeof record->reason, " - no such element");
+    return 1;
+  }
+  if (listed->size() > gMemLimit) return refuseTooLarge(record, listed->size());
+  char *bytes = nullptr;
+  int64_t length = 0, time = 0;
+  if (int rc = loadzipsub(parent, item->name(), &bytes, &length, &time))
+    return printError("loading failed (%d): %s", rc, item->name()) + 9;
+  item->setContent(bytes, length, time);
+  return 0;
+}
+
 int Coi::loadElement() {
   bool entry = archiveEntryKind() != 0;
   if (hasContent() || !(entry || (isNet() && isWalkableArchive(false)))) return 0;
@@ -193,12 +230,8 @@ int Coi::loadElement() {
   if (archiveEntryKind() == 2) return 0;
   CoiData *record = data();
   if (!record) return 9;
-  if (size() > gMemLimit) {
-    snprintf(record->reason, sizeof record->reason, " - content too large (%u mb)",
-             static_cast<unsigned>(size() / 1000000));
-    return 1;
-  }
-  if (entry) return printError("loading failed (%d): %s", 9, name()) + 9;
+  if (size() > gMemLimit) return refuseTooLarge(record, size());
+  if (entry) return loadEntryContent(this, record);
   char *bytes;
   int64_t length;
   if (readWhole(100000000, &bytes, &length)) return 9;
