@@ -12,7 +12,7 @@
 #include "core/content_cache.h"
 #include "core/file_helpers.h"
 #include "core/host_callbacks.h"
-#include "core/library_flags.h"
+#include "core/general_options.h"
 #include "core/masks.h"
 #include "core/options.h"
 #include "core/printers.h"

@@ -7,7 +7,7 @@
 #include "archive/zip_reader.h"
 #include "core/coi_table.h"
 #include "core/key_map.h"
-#include "core/library_flags.h"
+#include "core/general_options.h"
 #include "core/options.h"
 #include "core/printers.h"
 #include "net/network_items.h"

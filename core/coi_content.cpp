@@ -12,7 +12,7 @@
 #include "core/chunked_io.h"
 #include "core/coi.h"
 #include "core/content_cache.h"
-#include "core/library_flags.h"
+#include "core/general_options.h"
 #include "core/masks.h"
 #include "core/numbers.h"
 #include "core/options.h"

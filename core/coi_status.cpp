@@ -3,7 +3,7 @@
 
 #include "core/coi.h"
 #include "core/file_status.h"
-#include "core/library_flags.h"
+#include "core/general_options.h"
 #include "core/options.h"
 #include "core/tree_walker.h"
 #include "net/http_client.h"

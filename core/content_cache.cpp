@@ -8,7 +8,7 @@
 #include "core/disk_cache.h"
 #include "core/host_callbacks.h"
 #include "core/init_order.h"
-#include "core/library_flags.h"
+#include "core/general_options.h"
 #include "core/numbers.h"
 #include "core/options.h"
 #include "core/printers.h"

@@ -21,7 +21,7 @@
 #include "core/file_status.h"
 #include "core/host_callbacks.h"
 #include "core/init_order.h"
-#include "core/library_flags.h"
+#include "core/general_options.h"
 #include "core/masks.h"
 #include "core/md5.h"
 #include "core/options.h"

@@ -16,7 +16,6 @@
 #include "core/disk_cache.h"
 #include "core/file_set.h"
 #include "core/host_callbacks.h"
-#include "core/library_flags.h"
 #include "core/md5.h"
 #include "core/options.h"
 #include "core/printers.h"
@@ -38,6 +37,9 @@ int32_t gSinceMode = 0;
 uint8_t gIgnoreTime = 0;
 uint8_t gIgnore3600 = 0;
 int32_t gTraceSel = 0;
+int64_t gMemLimit = 314572800;
+uint8_t gSelfTest = 0;
+uint8_t gCoiTrace = 0;
 int32_t gOptionError = 0;
 
 // "-to" keeps its target beyond the token list it came from.

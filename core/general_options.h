@@ -15,6 +15,9 @@ extern char *gSinceDir;            // reference folder of "-sincedir" and its ki
 extern int32_t gSinceMode;         // bit 0 added, bit 1 differing files of the reference folder
 extern uint8_t gIgnoreTime;        // "-ignoretime"
 extern uint8_t gIgnore3600;        // write times one hour apart count as equal for stale files
+extern int64_t gMemLimit;          // bytes; bounds the content cache and whole loads
+extern uint8_t gSelfTest;          // "-stest": folder tests answer from the name alone
+extern uint8_t gCoiTrace;          // "-coi": item traces on the console
 extern int32_t gTraceSel;          // bit 1: trace the folder and file mask decisions; bit 2 files
 
 // 0, or 9 once an option or parameter error was reported while a host is installed (the

@@ -8,7 +8,7 @@
 #include "core/coi.h"
 #include "core/file_set.h"
 #include "core/file_status.h"
-#include "core/library_flags.h"
+#include "core/general_options.h"
 #include "core/masks.h"
 #include "core/numbers.h"
 #include "core/param_parser.h"

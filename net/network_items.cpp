@@ -11,7 +11,7 @@
 #include "core/coi_table.h"
 #include "core/content_cache.h"
 #include "core/key_map.h"
-#include "core/library_flags.h"
+#include "core/general_options.h"
 #include "core/printers.h"
 #include "core/strings.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/coi.h"
-#include "core/library_flags.h"
+#include "core/general_options.h"
 #include "core/transfer_stats.h"
 #include "tests/core/base_test_support.h"
 #include "tests/core/message_capture.h"

@@ -8,7 +8,7 @@
 
 #include "core/coi.h"
 #include "core/content_cache.h"
-#include "core/library_flags.h"
+#include "core/general_options.h"
 #include "tests/core/coi_test_support.h"
 
 namespace {

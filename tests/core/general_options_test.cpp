@@ -15,7 +15,6 @@
 #include "core/date_parse.h"
 #include "core/disk_cache.h"
 #include "core/file_set.h"
-#include "core/library_flags.h"
 #include "core/md5.h"
 #include "core/temp_files.h"
 #include "net/proxy.h"

@@ -13,7 +13,6 @@
 #include "core/command_chain.h"
 #include "core/file_set.h"
 #include "core/general_options.h"
-#include "core/library_flags.h"
 
 using basetest::gHostMessages;
 using basetest::LibraryStateTest;
