@@ -6,6 +6,7 @@
 #include "core/file_status.h"
 #include "core/masks.h"
 #include "core/numbers.h"
+#include "core/snapfile_writer.h"
 #include "view/syntax_builtin.h"
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 uint8_t gColorTextMode;
 
@@ -431,6 +433,7 @@ int TextBlock::loadFile(const char *fileName) {
     if (c == '\r') continue;
     content[kept++] = c == 0 || c == 0x1A ? '.' : c;
   }
+  content[kept] = 0;
   reset(0);
   status = setName(fileName);
   if (!status) status = openForAdding();
@@ -440,7 +443,11 @@ int TextBlock::loadFile(const char *fileName) {
   for (int64_t start = 0; !status && start < kept;) {
     const char *lineFeed = (const char *)memchr(content + start, '\n', (size_t)(kept - start));
     int64_t stop = lineFeed ? lineFeed - content : kept;
-    status = append(content + start, true, stop - start);
+    // A text line must never read as a file start or a collection header.
+    if (needsSnapQuote(content + start))
+      status = append(("'" + std::string(content + start, (size_t)(stop - start))).c_str(), true);
+    else
+      status = append(content + start, true, stop - start);
     start = stop + 1;
   }
   free(content);

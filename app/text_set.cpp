@@ -152,6 +152,7 @@ TextBlock *TextSet::addBlock(TextBlock *block) {
 
 int TextSet::addFileBlock(const char *fileName, int64_t *lines, int64_t *bytes) {
   TextBlock *block = blockCount > 0 ? blocks[blockCount - 1] : nullptr;
+  bool appended = false;
   if (block && block->open && block->lineCount == 0) {
     block->reset(0);
     if (gVerbose.trace) logMessage("reuse otx %ld, reset", (long)(blockCount - 1));
@@ -159,10 +160,16 @@ int TextSet::addFileBlock(const char *fileName, int64_t *lines, int64_t *bytes) 
     if (block && block->open) block->close();
     block = appendBlock(nullptr, "internal #79292305");
     if (!block) return 1;
+    appended = true;
   }
   int status = block->loadFile(fileName);
   if (status) {
     logError(0, "failed to load, rc %ld:\n%s", (long)status, fileName);
+    // A file that did not load leaves no empty block behind to count as a file.
+    if (appended) {
+      block->deleteThis();
+      blocks[--blockCount] = nullptr;
+    }
     return 1;
   }
   *lines = block->lineCount;

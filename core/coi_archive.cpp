@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "archive/zip_reader.h"
 #include "core/archive_walk.h"
@@ -178,8 +179,12 @@ char *entryItemName(Coi *parent, const char *entryName) {
 Coi *makeEntryItem(Coi *parent, const char *entryName, int64_t size, int64_t time) {
   char *childName = entryItemName(parent, entryName);
   if (!childName) return nullptr;
-  Coi *child = new Coi(childName, parent->name());
+  Coi *child = new (std::nothrow) Coi(childName, parent->name());
   free(childName);
+  if (!child) {
+    printError("out of memory: entry of %s", parent->name());
+    return nullptr;
+  }
   struct __finddata64_t entry = {};
   entry.time_write = time;
   entry.size = size;
@@ -235,7 +240,11 @@ Coi *Coi::parentArchive() {
   memcpy(parentName, name, length);
   parentName[length] = 0;
   if (Coi *parent = gContentCache.get(parentName)) return parent;
-  Coi *parent = new Coi(parentName, nullptr);
+  Coi *parent = new (std::nothrow) Coi(parentName, nullptr);
+  if (!parent) {
+    printError("out of memory: archive of %s", name);
+    return nullptr;
+  }
   parent->incref("cpar");
   gContentCache.put(parentName, parent, "cpar", false);
   return parent;

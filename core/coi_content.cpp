@@ -144,7 +144,10 @@ int Coi::readUtf16(char *buffer, int size) {
     unsigned first = bytes[skip + 2 * i], second = bytes[skip + 2 * i + 1];
     wide[i] = static_cast<wchar_t>(little ? first | second << 8 : second | first << 8);
   }
-  int written = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, units, buffer, size, nullptr, nullptr);
+  // The UTF-8 and GB18030 code pages refuse the best-fit flag; they have no best fit anyway.
+  UINT codePage = GetACP();
+  DWORD flags = codePage == CP_UTF8 || codePage == 54936 ? 0 : WC_NO_BEST_FIT_CHARS;
+  int written = WideCharToMultiByte(CP_ACP, flags, wide, units, buffer, size, nullptr, nullptr);
   free(wide);
   return written;
 }
@@ -168,6 +171,7 @@ int Coi::readLine(char *buffer, int size) {
   CoiData *record = data();
   if (!record || size <= 0) return 0;
   buffer[0] = 0;
+  if (size <= 10) return 0;  // no room for a character besides the reserve
   if (!record->lineBuf) {
     record->lineBuf = static_cast<char *>(malloc(kLineWindowSize));
     if (!record->lineBuf) return printError("out of memory: %s", name());
@@ -179,28 +183,31 @@ int Coi::readLine(char *buffer, int size) {
   if (record->linePos < 0 || record->linePos > kLineWindowData)
     return printError("int. #63 %d %d\n", record->linePos < 0, record->linePos > kLineWindowData);
   if (record->lineEnd == 2) return printError("int. #65\n");
-  if (record->lineEnd == 0 && record->lineFill < kLineRefillBelow && refillLineWindow()) return 0;
-  if (record->lineFill == 0) {
-    record->lineEnd = 2;
-    return 0;
-  }
-  const unsigned char *window = reinterpret_cast<unsigned char *>(record->lineBuf) + record->linePos;
   int capacity = size - 10, consumed = 0, stored = 0;
   bool heldNul = false;
-  while (consumed < record->lineFill && stored < capacity) {
-    unsigned char c = window[consumed++];
-    if (c == '\r') continue;
-    if (c == 0 || c == 0x1A) {
-      heldNul |= c == 0;
-      c = '.';
+  // A window of nothing but CRs stores nothing: read on rather than end the file there.
+  while (stored == 0) {
+    if (record->lineEnd == 0 && record->lineFill < kLineRefillBelow && refillLineWindow()) return 0;
+    if (record->lineFill == 0) {
+      record->lineEnd = 2;
+      return 0;
     }
-    buffer[stored++] = static_cast<char>(c);
-    if (c == '\n') break;
+    const unsigned char *window = reinterpret_cast<unsigned char *>(record->lineBuf) + record->linePos;
+    for (consumed = 0; consumed < record->lineFill && stored < capacity;) {
+      unsigned char c = window[consumed++];
+      if (c == '\r') continue;
+      if (c == 0 || c == 0x1A) {
+        heldNul |= c == 0;
+        c = '.';
+      }
+      buffer[stored++] = static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    record->linePos += consumed;
+    record->lineFill -= consumed;
+    record->lineConsumed += consumed;
   }
   buffer[stored] = 0;
-  record->linePos += consumed;
-  record->lineFill -= consumed;
-  record->lineConsumed += consumed;
   return record->textMode && heldNul ? 0 : stored;
 }
 

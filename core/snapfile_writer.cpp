@@ -158,6 +158,12 @@ static void appendAttr(char *attrs, const char *format, const char *value, const
   strcopy(attrs + strlen(attrs), part, kSnapHeaderSize - static_cast<int>(strlen(attrs)));
 }
 
+// The whole-file loader reads files by name as they are: entries, URLs and UTF-16 texts
+// go line by line.
+static bool isPlainTextFile(Coi *item) {
+  return !item->archiveEntryKind() && !item->isNet() && !item->utf16Kind();
+}
+
 void buildSnapHeader(Coi *item, char *out, int size) {
   int bits = gOptions.snapAttributes;
   if (!bits) {
@@ -284,7 +290,7 @@ int snapFile(Coi *item) {
     bool taken;
     rc = snapBinary(item, header, binary, &taken);
     if (!taken) return rc;
-  } else if (gWholeFileLoader) {
+  } else if (gWholeFileLoader && isPlainTextFile(item)) {
     int64_t lines = 0, bytes = 0;
     rc = gWholeFileLoader(item->name(), &lines, &bytes);
     gOptions.snapLineCount += static_cast<int32_t>(lines);

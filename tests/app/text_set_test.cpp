@@ -395,7 +395,7 @@ TEST(TextSetFill, AddFileBlockLoadsWholeFiles) {
   std::string path = testTempPath("whole_file.txt");
   FILE *file = fopen(path.c_str(), "wb");
   ASSERT_TRUE(file);
-  fputs("alpha\nbeta\n", file);
+  fputs("alpha\n:file: mtime=5 size=3\nbeta\n", file);
   fclose(file);
 
   TextSet set;
@@ -407,10 +407,14 @@ TEST(TextSetFill, AddFileBlockLoadsWholeFiles) {
   set.finish();
   TextBlock *block = set.blockAt(set.blockCount - 1);
   EXPECT_STREQ(path.c_str(), block->name());
-  EXPECT_EQ(5, lines);
+  EXPECT_EQ(6, lines);
   EXPECT_EQ(block->length, bytes);
   EXPECT_STREQ("alpha ", block->line(2));
+  // A text line that looks like a file start stays text and gives the block no fields.
+  EXPECT_STREQ("':file: mtime=5 size=3 ", block->line(3));
+  EXPECT_NE(5, block->fileTime);
   clearMessageLog();
   EXPECT_EQ(1, set.addFileBlock((path + ".none").c_str(), &lines, &bytes));
   EXPECT_TRUE(logHas("failed to load, rc 5:"));
+  EXPECT_EQ(2, set.blockCount);
 }

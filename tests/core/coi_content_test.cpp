@@ -54,6 +54,7 @@ TEST_F(CoiContentTest, ReadsLinesFromFilesAndHeldContent) {
       {"nul and eof bytes", std::string("a\0b\x1A\n", 5), {"a.b.\n"}},
       {"empty", "", {}},
       {"long line", longLine + "\n", {std::string(4086, 'x'), std::string(914, 'x') + "\n"}},
+      {"cr run longer than the window", "a\n" + std::string(30000, '\r') + "b\n", {"a\n", "b\n"}},
   };
   std::string path = basetest::tempPath("coi_lines.txt");
   for (const Case &c : cases) {
