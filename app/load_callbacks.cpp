@@ -76,9 +76,9 @@ static int normaliseLine(char *buffer, const char *text, int length) {
   return n;
 }
 
-static int storeLine(const char *line) {
-  if (gLoadTarget) return gLoadTarget->addLine(line, true);
-  if (gLoadTargetBlock) return gLoadTargetBlock->append(line, true);
+static int storeLine(const char *line, int length) {
+  if (gLoadTarget) return gLoadTarget->addLine(line, true, length);
+  if (gLoadTargetBlock) return gLoadTargetBlock->append(line, true, length);
   return logError(0, "missing load target") + 19;
 }
 
@@ -91,7 +91,7 @@ int loadLineCallback(const char *text, int length, bool addLineEnd) {
   int n = normaliseLine(buffer, text, length);
   if (addLineEnd) buffer[n++] = '\n';
   buffer[n] = 0;
-  int rc = storeLine(buffer);
+  int rc = storeLine(buffer, n);
   gLoadPreviewText.add(text, static_cast<int>(strnlen(text, n)));
   if (!isLoadRunning() && gSinkPumpThrottle.due()) pumpMessages();
   return rc;

@@ -90,7 +90,7 @@ TextBlock *TextSet::appendBlock(TextBlock *block, const char *overflowText) {
   return block;
 }
 
-int TextSet::addLine(const char *line, bool blankEnd) {
+int TextSet::addLine(const char *line, bool blankEnd, int64_t length) {
   if (!blocks) {
     if (isInterleavedAttrText(line)) {
       interleavedColor = 1;
@@ -125,7 +125,7 @@ int TextSet::addLine(const char *line, bool blankEnd) {
       logMessage("reuse otx %ld", (long)(blockCount - 1));
     }
   }
-  return last->append(line, blankEnd);
+  return last->append(line, blankEnd, length);
 }
 
 int TextSet::addText(const char *text) {

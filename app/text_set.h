@@ -37,7 +37,8 @@ struct TextSet {
   TextSet();
   ~TextSet();
 
-  int addLine(const char *line, bool blankEnd);
+  // The length, when the caller knows it, spares measuring the line again.
+  int addLine(const char *line, bool blankEnd, int64_t length = -1);
   int addText(const char *text);
   void setPrefixFromHeader(const char *header);
   TextBlock *addBlock(TextBlock *block);
