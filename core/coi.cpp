@@ -44,7 +44,8 @@ static char *copyItemName(const char *name) {
 Coi::Coi(const char *name, const char *root)
     : nameText(nullptr), rootText(nullptr), refText(nullptr), extra(nullptr), status(0), known(0),
       sizeBytes(0), modTime(0), createTime(0), readable(0), writable(0), isDirFlag(0), hidden(0),
-      binary(0), archiveMarkFlag(0), utf16(0), snapfile(0), refs(0), dataRecord(nullptr), cached(0) {
+      binary(0), archiveMarkFlag(0), utf16(0), snapfile(0), refs(0), dataRecord(nullptr), cached(0),
+      cacheCharge(0) {
   if (!name) {
     printError("int. #21161820");
     name = "";

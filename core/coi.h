@@ -58,6 +58,7 @@ class Coi {
   int32_t refs;
   CoiData *dataRecord;
   uint8_t cached;
+  int64_t cacheCharge;  // what the content cache counts for the item while it holds it
 
   Coi(const char *name, const char *root);
   Coi(const Coi &) = delete;

@@ -43,7 +43,8 @@ int ContentCache::put(const char *name, Coi *item, const char *tag, bool noDiskS
   list.append(node);
   item->incref("cput");
   item->cached = 1;
-  total += item->memSize();
+  item->cacheCharge = item->memSize();
+  total += item->cacheCharge;
   if (total > peak) peak = total;
   if (!noDiskSave) offerToDisk(name, item, tag);
   return rc;
@@ -94,7 +95,9 @@ void ContentCache::unlinkNode(Coi *item) {
 // An item that others still hold leaves the cache all the same: its memory no longer
 // counts and its last holder deletes it.
 void ContentCache::releaseEntry(Coi *item) {
-  total -= item->memSize();
+  // Exactly what was counted: the item's own records can grow after the put.
+  total -= item->cacheCharge;
+  item->cacheCharge = 0;
   item->cached = 0;
   Coi::release(item);
 }
@@ -137,6 +140,7 @@ void ContentCache::clear() {
 int ContentCache::adjustTotal(Coi *item, int64_t oldSize, int64_t newSize) {
   if (!item || !item->isCached()) return 9;
   total += newSize - oldSize;
+  item->cacheCharge += newSize - oldSize;
   if (total > peak) peak = total;
   return 0;
 }

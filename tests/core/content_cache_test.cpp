@@ -110,6 +110,16 @@ TEST_F(ContentCacheTest, StoresBeyondTheLimitWhenEveryEntryIsHeld) {
 
 // A dropped entry that a walk still holds stays alive for it, but no longer counts and is
 // no longer marked: its later growth does not reach the cache, and its holder deletes it.
+TEST_F(ContentCacheTest, DropTakesOutWhatThePutCounted) {
+  Coi *item = new Coi("plain", nullptr);  // no data record yet
+  ASSERT_EQ(0, gContentCache.put("plain", item, "t", true));
+  int64_t counted = gContentCache.loadedBytes(false);
+  ASSERT_NE(nullptr, item->data());  // the item's records grow while cached
+  EXPECT_EQ(counted, gContentCache.loadedBytes(false));
+  ASSERT_EQ(0, gContentCache.drop("plain"));
+  EXPECT_EQ(0, gContentCache.loadedBytes(false));
+}
+
 TEST_F(ContentCacheTest, DroppingAHeldEntryLeavesItToItsHolder) {
   MessageCapture capture;
   gMemLimit = 10 * kMiB;
