@@ -94,6 +94,9 @@ static int explodeRun(UnzipState *state, const HuffEntry *litTable, const HuffEn
   const HuffEntry *t;
 
   while (remaining > 0) {
+    // The bit fetch pads past the end of the data: a stream that ran out is broken, not long.
+    if (state->csize < -8)
+      return 1;
     NEED_BITS(1);
     int literal = b & 1;
     DUMP_BITS(1);
