@@ -27,6 +27,8 @@ void discardMemFile(UnzipState *state) {
   state->memName[0] = 0;
 }
 
+static const uint32_t kEntrySlack = 10;
+
 int openMemFile(UnzipState *state) {
   if (state->memSize || state->memBuffer) {
     if (!state->deliverCallback) {
@@ -41,16 +43,18 @@ int openMemFile(UnzipState *state) {
   uint32_t size = state->localHeader.uncompressedSize;
   if (text)
     size = size > 0x7FFFFFFFu ? (size > 0xFFFFFFFEu ? size : 0xFFFFFFFEu) : size * 2;
-  if ((int64_t)size > gMaxLoadSize || size == 0xFFFFFFFFu) {
+  if ((int64_t)size > gMaxLoadSize || size > 0xFFFFFFFFu - kEntrySlack) {
     zipLog(9, "object too large, cannot read: %s", state->filename);
     return 0;
   }
-  state->memBuffer = (uint8_t *)malloc((size_t)size + 1);
+  // The receivers keep ten zero bytes behind an entry's content: room for them now spares
+  // moving every entry later.
+  state->memBuffer = (uint8_t *)malloc((size_t)size + kEntrySlack);
   if (!state->memBuffer)
     return 0;
+  memset(state->memBuffer + size, 0, kEntrySlack);
   state->memSize = size;
   state->memWritePos = state->memBuffer;
-  state->memBuffer[size] = 0;
   if (strlen(state->filename) > 290)
     fprintf(stderr, "filename overflow: %s\n", state->filename);
   strcopy(state->memName, state->filename, 291);
