@@ -5,6 +5,7 @@
 #include "archive/engine_input.h"
 #include "archive/engine_output.h"
 #include "archive/inflate.h"
+#include "archive/window_copy.h"
 
 static const uint16_t kLengthBase3[64] = {
     3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
@@ -133,29 +134,8 @@ static int explodeRun(UnzipState *state, const HuffEntry *litTable, const HuffEn
     }
     remaining = remaining > length ? remaining - length : 0;
     do {
-      if (direct) {
-        if (source >= windowSize)
-          return 1;
-      } else {
-        source &= windowSize - 1;
-      }
-      uint32_t piece = windowSize - (source > w ? source : w);
-      if (piece > length)
-        piece = length;
-      length -= piece;
-      if (unflushed && w <= source) {
-        memset(window + w, 0, piece);
-        w += piece;
-        source += piece;
-      } else if (w - source >= piece) {
-        memmove(window + w, window + source, piece);
-        w += piece;
-        source += piece;
-      } else {
-        do
-          window[w++] = window[source++];
-        while (--piece);
-      }
+      if (!copyMatchPiece(window, windowSize, direct, unflushed, source, w, length))
+        return 1;
       if (w == windowSize) {
         int result = zipFlushOutput(state, window, w, 0);
         if (result)

@@ -6,6 +6,7 @@
 #include "archive/engine_input.h"
 #include "archive/engine_output.h"
 #include "archive/extra_field.h"
+#include "archive/window_copy.h"
 
 static const uint16_t kLengthBase[2][31] = {
     {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27, 31,
@@ -281,25 +282,8 @@ int inflateCodes(UnzipState *state, const HuffEntry *litTable, const HuffEntry *
     DUMP_BITS(op);
 
     do {
-      if (direct) {
-        if (source >= windowSize)
-          return 1;
-      } else {
-        source &= windowSize - 1;
-      }
-      uint32_t piece = windowSize - (source > w ? source : w);
-      if (piece > length)
-        piece = length;
-      length -= piece;
-      if (w - source >= piece) {
-        memmove(window + w, window + source, piece);
-        w += piece;
-        source += piece;
-      } else {
-        do
-          window[w++] = window[source++];
-        while (--piece);
-      }
+      if (!copyMatchPiece(window, windowSize, direct, false, source, w, length))
+        return 1;
       if (w == windowSize) {
         state->windowPos = w;
         int result = flushWindow(state, w);
