@@ -1,6 +1,7 @@
 #include "app/timing.h"
 
 #include "core/numbers.h"
+#include "core/strings.h"
 
 #include <csignal>
 #include <cstring>
@@ -61,29 +62,7 @@ void setRect(RECT *rect, int left, int top, int right, int bottom) {
   rect->bottom = bottom;
 }
 
-uint16_t readLe16(const void *bytes) {
-  const uint8_t *b = (const uint8_t *)bytes;
-  return (uint16_t)(b[0] | b[1] << 8);
-}
-
-uint32_t readLe32(const void *bytes) {
-  const uint8_t *b = (const uint8_t *)bytes;
-  return b[0] | b[1] << 8 | b[2] << 16 | (uint32_t)b[3] << 24;
-}
-
-static int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The value of the first two characters as a hexadecimal number; -1 when either is no digit.
-int parseHex2(const char *text) {
-  int high = hexDigit(text[0]);
-  int low = high < 0 ? -1 : hexDigit(text[1]);
-  return low < 0 ? -1 : high * 16 + low;
-}
+int parseHex2(const char *text) { return parseHexByte(text); }
 
 static void countSignal(int signal) {
   gSignalCount = gSignalCount + 1;

@@ -25,8 +25,6 @@ bool isInRange(int value, int low, int high);
 void makeRect(RECT *rect, int x, int y, int width, int height);
 void setRect(RECT *rect, int left, int top, int right, int bottom);
 
-uint16_t readLe16(const void *bytes);
-uint32_t readLe32(const void *bytes);
 int parseHex2(const char *text);
 
 extern volatile long gSignalCount;

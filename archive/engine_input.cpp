@@ -15,13 +15,6 @@ const char *const kBinaryTransferHint =
     "  (check that the zipfile was transferred or created without line-end translation\n"
     "  and that the zip engine was built properly)\n";
 
-uint16_t readLe16(const uint8_t *bytes) { return (uint16_t)(bytes[0] | bytes[1] << 8); }
-
-uint32_t readLe32(const uint8_t *bytes) {
-  return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 |
-         (uint32_t)bytes[3] << 24;
-}
-
 const char *lastCharPtr(const char *text, int count) {
   const char *last = text;
   for (const char *p = text; p < text + count && *p; p = CharNextA(p))

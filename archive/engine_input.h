@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "archive/zip_engine.h"
+#include "core/byte_order.h"
 
 enum ZipStringOption {
   kStringSkip = 0,
@@ -22,8 +23,6 @@ void deferLeftoverInput(UnzipState *state);
 void undeferInput(UnzipState *state);
 int zipSeek(UnzipState *state, int32_t offset);
 int zipReadString(UnzipState *state, uint32_t length, int option);
-uint16_t readLe16(const uint8_t *bytes);
-uint32_t readLe32(const uint8_t *bytes);
 const char *lastCharPtr(const char *text, int count);
 
 // The decoders' byte fetch: the next buffered byte, or -1 past the entry's data.

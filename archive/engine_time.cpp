@@ -6,24 +6,23 @@
 #include "archive/extra_field.h"
 #include "archive/zip_engine.h"
 
+int64_t dosTimeToTime(uint32_t dos) {
+  struct tm parts = {};
+  parts.tm_year = 80 + static_cast<int>(dos >> 25);
+  parts.tm_mon = static_cast<int>((dos >> 21) & 0x0F) - 1;
+  parts.tm_mday = static_cast<int>((dos >> 16) & 0x1F);
+  parts.tm_hour = static_cast<int>((dos >> 11) & 0x1F);
+  parts.tm_min = static_cast<int>((dos >> 5) & 0x3F);
+  parts.tm_sec = static_cast<int>(dos & 0x1F) * 2;
+  parts.tm_isdst = -1;
+  int64_t result = _mktime64(&parts);
+  if ((dos >= 0x74320000u && result < 0x70000000) || result < 0) return 0x7FFFFFFF;
+  return result;
+}
+
 int32_t dosToUnixTime(uint32_t dosDateTime) {
-  __time64_t now = _time64(nullptr);
-  struct tm calendar = {};
-  struct tm *local = _localtime64(&now);
-  if (local)
-    calendar = *local;
-  calendar.tm_isdst = -1;
-  calendar.tm_year = (int)((dosDateTime >> 25) & 0x7F) + 80;
-  calendar.tm_mon = (int)((dosDateTime >> 21) & 0x0F) - 1;
-  calendar.tm_mday = (int)((dosDateTime >> 16) & 0x1F);
-  calendar.tm_hour = (int)((dosDateTime >> 11) & 0x1F);
-  calendar.tm_min = (int)((dosDateTime >> 5) & 0x3F);
-  calendar.tm_sec = (int)(dosDateTime & 0x1F) * 2;
-  int64_t seconds = _mktime64(&calendar);
-  if ((dosDateTime >= 0x74320000u && seconds < 0x70000000) || seconds < 0 ||
-      seconds > 0x7FFFFFFF)
-    return 0x7FFFFFFF;
-  return (int32_t)seconds;
+  int64_t seconds = dosTimeToTime(dosDateTime);
+  return seconds > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(seconds);
 }
 
 int checkForNewer(UnzipState *state, const char *path) {

@@ -28,9 +28,6 @@ int onArchiveSelectEntry(void *archive, const char *name, uint32_t flags, uint32
 int onArchiveDeliverEntry(void *archive, const char *name, uint32_t flags, uint32_t sizeLow, uint32_t sizeHigh,
                           uint32_t timeLow, uint32_t timeHigh, uint32_t attr1, uint32_t attr2, uint8_t *buffer);
 
-// An MS-DOS date and time, read as local time, in seconds since 1970; 0x7FFFFFFF for a time
-// the runtime cannot convert.
-int64_t dosTimeToTime(uint32_t dos);
 
 // Shared by the list and walk callbacks.
 // The number of archive separators in the name: 0 for an archive on disk.

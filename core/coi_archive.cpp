@@ -7,6 +7,7 @@
 #include <ctime>
 #include <new>
 
+#include "archive/engine_time.h"
 #include "archive/zip_reader.h"
 #include "core/archive_walk.h"
 #include "core/coi.h"
@@ -209,20 +210,6 @@ int onArchiveListEntry(void *archive, const char *name, uint32_t flags, uint32_t
   int rc = children ? children->add(child, -1) : 9;
   Coi::destroy(child);
   return rc ? 9 : 0;
-}
-
-int64_t dosTimeToTime(uint32_t dos) {
-  struct tm parts = {};
-  parts.tm_year = 80 + static_cast<int>(dos >> 25);
-  parts.tm_mon = static_cast<int>((dos >> 21) & 0x0F) - 1;
-  parts.tm_mday = static_cast<int>((dos >> 16) & 0x1F);
-  parts.tm_hour = static_cast<int>((dos >> 11) & 0x1F);
-  parts.tm_min = static_cast<int>((dos >> 5) & 0x3F);
-  parts.tm_sec = static_cast<int>(dos & 0x1F) * 2;
-  parts.tm_isdst = -1;
-  int64_t result = _mktime64(&parts);
-  if ((dos >= 0x74320000u && result < 0x70000000) || result < 0) return 0x7FFFFFFF;
-  return result;
 }
 
 Coi *Coi::parentArchive() {

@@ -1,5 +1,6 @@
 #include "app/load_preview.h"
 #include "app/timing.h"
+#include "core/byte_order.h"
 #include "app/word_chars.h"
 
 #include "core/binary_text.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/crc32.h"
+#include "archive/engine_time.h"
 #include "archive/load_limit.h"
 #include "core/coi.h"
 #include "core/coi_table.h"
