@@ -13,6 +13,7 @@
 #include "core/coi.h"
 #include "core/file_set.h"
 #include "core/host_callbacks.h"
+#include "core/masks.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "view/busy_mode.h"
@@ -26,10 +27,6 @@ TextBlock *gLoadTargetBlock = nullptr;
 int32_t gLoadState = kLoadPassAll;
 
 static bool aborted() { return gAbortFlag.load(std::memory_order_relaxed); }
-
-static bool isCollectionHeader(const char *text) {
-  return startsWith(text, ":snapfile pxk,") || startsWith(text, ":cluster pxk,");
-}
 
 static bool hasPrintable(const char *text, int length) {
   for (int i = 0; i < length && text[i]; i++)
@@ -47,7 +44,7 @@ static void storeCollectionHeader() {
 
 // 1 drops the line, 0 passes it; the header is stored first where the stream lacks one.
 static int applyHeaderState(const char *text, int length) {
-  bool header = isCollectionHeader(text);
+  bool header = isSnapfileHeader(text);
   if (gLoadState == kLoadInsertHeader && !header) {
     storeCollectionHeader();
     return 0;

@@ -4,6 +4,7 @@
 #include "app/message_log.h"
 #include "core/init_order.h"
 #include "core/masks.h"
+#include "core/snapfile_reader.h"
 #include "core/strings.h"
 #include "view/busy_mode.h"
 #include "view/syntax_builtin.h"
@@ -18,35 +19,11 @@ int32_t gTextAttachmentCount;
 
 static bool isBusy() { return gBusyKind.load(std::memory_order_relaxed) != 0; }
 
-// Reads the line prefix of a collection header (at most 90 characters of its value, cut to
-// the capacity). A snapfile's "lprefix=" puts names on the next line, its "prefix=" on the
-// prefix line; a cluster's "prefix=" is followed by "create " and names the file on its line.
 static void parseHeaderPrefix(const char *header, char *prefix, int capacity, uint8_t *inUse,
                               uint8_t *namesOnPrefixLine) {
-  prefix[0] = 0;
-  *inUse = 0;
-  *namesOnPrefixLine = 0;
-  const char *value = nullptr;
-  const char *suffix = "";
-  if (startsWith(header, ":snapfile pxk,")) {
-    if ((value = strstr(header, ",lprefix="))) {
-      value += 9;
-    } else if ((value = strstr(header, ",prefix="))) {
-      value += 8;
-      *namesOnPrefixLine = 1;
-    }
-  } else if (startsWith(header, ":cluster pxk,") && (value = strstr(header, ",prefix="))) {
-    value += 8;
-    suffix = "create ";
-    *namesOnPrefixLine = 1;
-  }
-  if (!value) return;
-  *inUse = 1;
-  int n = (int)strcspn(value, ",\r\n");
-  if (n > 90) n = 90;
-  strcopy(prefix, value, n + 1 < capacity ? n + 1 : capacity);
-  size_t used = strlen(prefix);
-  strcopy(prefix + used, suffix, capacity - (int)used);
+  bool names = false;
+  *inUse = readCollectionPrefix(header, prefix, capacity, &names);
+  *namesOnPrefixLine = names;
 }
 
 TextSet::TextSet() : emptyBlock(this) {

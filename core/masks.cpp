@@ -343,9 +343,7 @@ bool findText(const char *hay, const char *text, bool caseSensitive, int *offset
 
 bool equalsNoCase(const char *a, const char *b) { return !stricmpText(a, b); }
 
-bool startsWithText(const char *text, const char *prefix) {
-  return !strncmp(text, prefix, strlen(prefix));
-}
+bool startsWithText(const char *text, const char *prefix) { return startsWith(text, prefix); }
 
 bool startsWithNoCase(const char *text, const char *prefix) {
   return !strnicmpText(text, prefix, strlen(prefix));

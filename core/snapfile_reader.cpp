@@ -20,30 +20,10 @@ struct SnapForm {
   bool nameOnPrefixLine;
 };
 
-// A cluster's prefix is its value followed by "create "; without a header the writer's form.
+// Without a prefix of its own a snapfile is read in the writer's form.
 void readForm(const char *header, SnapForm *form) {
-  strcopy(form->prefix, kSnapPrefix, kPrefixMax);
-  form->nameOnPrefixLine = false;
-  const char *value = nullptr;
-  const char *suffix = "";
-  if (startsWith(header, kSnapHeader)) {
-    if ((value = strstr(header, ",lprefix="))) {
-      value += 9;
-    } else if ((value = strstr(header, ",prefix="))) {
-      value += 8;
-      form->nameOnPrefixLine = true;
-    }
-  } else if (startsWith(header, kClusterHeader) && (value = strstr(header, ",prefix="))) {
-    value += 8;
-    suffix = "create ";
-    form->nameOnPrefixLine = true;
-  }
-  if (value) {
-    int n = static_cast<int>(strcspn(value, ",\r\n"));
-    int size = kPrefixMax - 8;
-    strcopy(form->prefix, value, n + 1 < size ? n + 1 : size);
-    strcopy(form->prefix + strlen(form->prefix), suffix, kPrefixMax - static_cast<int>(strlen(form->prefix)));
-  }
+  if (!readCollectionPrefix(header, form->prefix, kPrefixMax, &form->nameOnPrefixLine))
+    strcopy(form->prefix, kSnapPrefix, kPrefixMax);
   form->length = static_cast<int>(strlen(form->prefix));
 }
 
@@ -108,4 +88,30 @@ int readSnapFile(Coi *item) {
   }
   item->close();
   return rc;
+}
+
+bool readCollectionPrefix(const char *header, char *prefix, int capacity, bool *namesOnPrefixLine) {
+  prefix[0] = 0;
+  *namesOnPrefixLine = false;
+  const char *value = nullptr;
+  const char *suffix = "";
+  if (startsWith(header, kSnapHeader)) {
+    if ((value = strstr(header, ",lprefix="))) {
+      value += 9;
+    } else if ((value = strstr(header, ",prefix="))) {
+      value += 8;
+      *namesOnPrefixLine = true;
+    }
+  } else if (startsWith(header, kClusterHeader) && (value = strstr(header, ",prefix="))) {
+    value += 8;
+    suffix = "create ";
+    *namesOnPrefixLine = true;
+  }
+  if (!value) return false;
+  int n = static_cast<int>(strcspn(value, ",\r\n"));
+  if (n > 90) n = 90;
+  strcopy(prefix, value, n + 1 < capacity ? n + 1 : capacity);
+  int used = static_cast<int>(strlen(prefix));
+  strcopy(prefix + used, suffix, capacity - used);
+  return true;
 }

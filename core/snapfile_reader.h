@@ -4,5 +4,11 @@
 // forms the snapfile uses.
 class Coi;
 
+// The line prefix that a collection header names (at most 90 characters of its value, cut
+// to the capacity): a snapfile's ",lprefix=" puts names on the next line, its ",prefix=" on
+// the prefix line; a cluster's ",prefix=" is followed by "create " and names the file on its
+// line. False, with an empty prefix, when the header names none.
+bool readCollectionPrefix(const char *header, char *prefix, int capacity, bool *namesOnPrefixLine);
+
 // Its entries to the line sink; 0 when done or unreadable (warned), else the sink's result.
 int readSnapFile(Coi *item);

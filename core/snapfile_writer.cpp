@@ -112,7 +112,7 @@ int snapLine(const char *text, int length, bool addLineEnd) {
 void setSnapAttributes(int bits) { gOptions.snapAttributes = gOptionsDefault.snapAttributes = bits; }
 
 bool needsSnapQuote(const char *text) {
-  return startsWith(text, kSnapHeader) || startsWith(text, kClusterHeader) || startsWith(text, kSnapPrefix);
+  return isSnapfileHeader(text) || startsWith(text, kSnapPrefix);
 }
 
 bool isBlankPrefix(const char *text, int n) {
