@@ -10,19 +10,13 @@
 #include "app/load_callbacks.h"
 #include "app/load_stats.h"
 #include "app/text_set.h"
+#include "bench/bench_clock.h"
 #include "core/file_set.h"
 #include "core/host_callbacks.h"
 #include "core/param_parser.h"
 #include "core/tree_walker.h"
 
 namespace {
-
-double nowMs() {
-  LARGE_INTEGER counter, frequency;
-  QueryPerformanceCounter(&counter);
-  QueryPerformanceFrequency(&frequency);
-  return counter.QuadPart * 1000.0 / frequency.QuadPart;
-}
 
 void listFiles(const std::string &folder, std::vector<std::string> *files) {
   WIN32_FIND_DATAA found;

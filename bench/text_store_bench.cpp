@@ -1,6 +1,7 @@
 // Feeds a snapfile stream line by line into the text store, as the loader's line sink does,
 // and compares the time with a plain memcpy of the same bytes.
 #include "app/text_set.h"
+#include "bench/bench_clock.h"
 
 #include <windows.h>
 
@@ -10,13 +11,6 @@
 #include <vector>
 
 namespace {
-
-double nowMs() {
-  LARGE_INTEGER counter, frequency;
-  QueryPerformanceCounter(&counter);
-  QueryPerformanceFrequency(&frequency);
-  return counter.QuadPart * 1000.0 / frequency.QuadPart;
-}
 
 char *readWhole(const char *path, size_t *size) {
   FILE *f = fopen(path, "rb");

@@ -25,6 +25,18 @@ namespace basetest {
 // The harness gives a Linux folder; Wine maps the Linux root to drive Z:.
 inline std::string tempPath(const char *name) { return testTempPath(name); }
 
+// The whole file as it is on disk; empty when it cannot be read.
+inline std::string readFile(const std::string &path) {
+  std::string content;
+  if (FILE *file = fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
+    fclose(file);
+  }
+  return content;
+}
+
 // Redirects a standard stream into a file until text() is called.
 class OutputCapture {
  public:
@@ -40,13 +52,7 @@ class OutputCapture {
 
   std::string text() {
     restore();
-    std::string content;
-    if (FILE *file = fopen(path_.c_str(), "rb")) {
-      char buffer[4096];
-      size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
-      fclose(file);
-    }
+    std::string content = readFile(path_);
     remove(path_.c_str());
     return content;
   }

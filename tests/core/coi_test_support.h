@@ -23,16 +23,7 @@ inline std::string writeFile(const std::string &path, const std::string &bytes) 
   return path;
 }
 
-inline std::string readFile(const std::string &path) {
-  std::string content;
-  if (FILE *file = fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
-    fclose(file);
-  }
-  return content;
-}
+using basetest::readFile;
 
 inline void removeTree(const std::string &path) {
   WIN32_FIND_DATAA entry;
