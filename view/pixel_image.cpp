@@ -233,6 +233,7 @@ int PixelImage::drawRect(int x, int y, int w, int h, uint32_t colour, bool fille
 }
 
 int PixelImage::toRgba(uint8_t *out, int64_t size) const {
+  if (!pixels) return 0;
   int64_t written = 0;
   for (int y = 0; y < imageHeight; y++) {
     for (int x = 0; x < imageWidth; x++) {

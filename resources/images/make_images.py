@@ -88,8 +88,8 @@ def font(name, size):
     return ImageFont.truetype(FONT_DIR + name, size)
 
 
-def rgba(colour, alpha=255):
-    return tuple(colour[:3]) + (alpha,)
+def rgba(colour):
+    return tuple(colour[:3]) + (255,)
 
 
 class Pen:
@@ -97,10 +97,6 @@ class Pen:
 
     def __init__(self, image):
         self.d = ImageDraw.Draw(image)
-
-    @staticmethod
-    def s(v):
-        return v * SCALE
 
     def box(self, x0, y0, x1, y1):
         return [x0 * SCALE, y0 * SCALE, x1 * SCALE - 1, y1 * SCALE - 1]
@@ -404,10 +400,6 @@ def badge(w, h, colour, glyph):
     return render(w, h, draw)
 
 
-def flat(w, h, glyph):
-    return render(w, h, glyph)
-
-
 def g_search(p, w, h):
     glyph_magnifier(p, w / 2, h / 2, min(w, h) * 0.34, WHITE, 2.8)
 
@@ -628,10 +620,6 @@ def intro_card():
     return img
 
 
-def panel_icon(w, h, draw_glyph):
-    return render(w, h, draw_glyph)
-
-
 def files_changed(p, w, h):
     glyph_document(p, 10, 4, w - 6, h - 10, INK2, 1.6, fill=WHITE)
     glyph_document(p, 5, 9, w - 11, h - 4, INK2, 1.6, fill=WHITE)
@@ -737,13 +725,13 @@ def sheet_pieces():
         put(487, y, segment("last", filled))
 
     # File-change panel.
-    put(614, 119, panel_icon(34, 35, files_changed))
-    put(718, 119, panel_icon(34, 35, clock))
-    put(649, 105, panel_icon(28, 29, file_changed))
-    put(683, 105, panel_icon(26, 29, clock))
-    put(650, 152, panel_icon(28, 32, reload_icon))     # also sprite 29
-    put(685, 152, panel_icon(33, 31, editor_icon))
-    put(660, 205, panel_icon(39, 34, auto_reload_icon))
+    put(614, 119, render(34, 35, files_changed))
+    put(718, 119, render(34, 35, clock))
+    put(649, 105, render(28, 29, file_changed))
+    put(683, 105, render(26, 29, clock))
+    put(650, 152, render(28, 32, reload_icon))     # also sprite 29
+    put(685, 152, render(33, 31, editor_icon))
+    put(660, 205, render(39, 34, auto_reload_icon))
 
     # Sprite table pieces of the icon pop-up (0-18, 23-28).
     put(672, 529, badge(40, 38, ACCENT, g_search))                       # 0, 5
@@ -769,21 +757,18 @@ def sheet_pieces():
     put(147, 118, badge(25, 21, SLATE, g_result("up")))                  # 27
     put(147, 141, badge(25, 19, SLATE, g_result("down")))                # 28
 
-    # Toolbar pieces: 30-37 (page and result steps), 38-49 (back, forward, hits, filter).
-    for y, colour in ((192, FAINT), (224, INK2)):
-        t = toolbar(colour)
-        put(30, y, flat(21, 24, t["page_up"]))
-        put(68, y, flat(20, 24, t["page_down"]))
-        put(107, y, flat(24, 24, t["result_down"]))
-        put(148, y, flat(24, 24, t["result_up"]))
-    for y, colour in ((728, FAINT), (760, INK2)):
-        t = toolbar(colour)
-        put(23, y, flat(19, 25, t["back"]))
-        put(61, y, flat(20, 25, t["forward"]))
-        put(100, y, flat(24, 25, t["next_hit"]))
-        put(140, y, flat(25, 25, t["previous_hit"]))
-        put(174, y, flat(53, 25, t["filter_toggle"]))
-        put(238, y, flat(45, 25, t["filter_toggle"]))   # keeps clear of the stop button at 284
+    # Toolbar pieces, disabled (grey) above and enabled below: 30-37 (page and result steps),
+    # 38-49 (back, forward, hits, filter); sprite 49 keeps clear of the stop button at 284.
+    toolbar_rows = [((192, 224), [(30, 21, 24, "page_up"), (68, 20, 24, "page_down"), (107, 24, 24, "result_down"),
+                                  (148, 24, 24, "result_up")]),
+                    ((728, 760), [(23, 19, 25, "back"), (61, 20, 25, "forward"), (100, 24, 25, "next_hit"),
+                                  (140, 25, 25, "previous_hit"), (174, 53, 25, "filter_toggle"),
+                                  (238, 45, 25, "filter_toggle")])]
+    for rows, glyphs in toolbar_rows:
+        for y, colour in zip(rows, (FAINT, INK2)):
+            t = toolbar(colour)
+            for x, w, h, name in glyphs:
+                put(x, y, render(w, h, t[name]))
 
     put(284, 754, stop_button())
     return pieces
@@ -820,6 +805,8 @@ def make_logo():
 
 
 if __name__ == "__main__":
+    import sys
+    sys.dont_write_bytecode = True
     import pictures
     make_sheet().save(os.path.join(HERE, "sprite_sheet.png"), optimize=True)
     make_logo().save(os.path.join(HERE, "logo.png"), optimize=True)

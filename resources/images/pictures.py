@@ -3,7 +3,7 @@ import os
 
 from PIL import Image, ImageDraw
 
-from make_images import (ACCENT, ACCENT_LIGHT, ACCENT_MID, FAINT, GREEN, INK, INK2, LINE, MUTED, ORANGE, RED, SURFACE,
+from make_images import (ACCENT, ACCENT_LIGHT, ACCENT_MID, FAINT, INK, INK2, LINE, MUTED, ORANGE, RED, SURFACE,
                          VIOLET, WHITE, app_mark, font, glyph_folder, render)
 
 S = 2  # pictures are drawn at twice their size and scaled down
