@@ -1,7 +1,6 @@
 #pragma once
 // The view as far as the load display needs it: its screen buffers, its cell and window
-// sizes, repainting, message pumping, the settings it reads and the indentation statistic
-// the loader feeds.
+// sizes, repainting, message pumping and the indentation statistic the loader feeds.
 #include <windows.h>
 
 #include <cstdint>
@@ -29,11 +28,6 @@ View *firstView();
 int frameAreaWidth();
 // Dispatches waiting window messages unless a loader thread runs.
 void pumpMessages();
-
-// Settings by id.
-bool configGetBool(int id);
-void configSetBool(int id, int value);
-enum { kSettingShowSpeed = 270, kSettingShowMiles = 271 };
 
 // How loaded lines are indented, to choose the tab size.
 struct IndentStats {
