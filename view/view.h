@@ -20,6 +20,8 @@ struct View {
   // The text area's width in pixels.
   int textAreaWidth() const { return innerW; }
   void repaint(int flag);
+  // The text, a line break and the code page in use (at most 189 characters).
+  static const char *showCodePageInfo(const char *text);
 };
 
 // The first view of the frame, or null while there is none.
