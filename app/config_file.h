@@ -3,6 +3,7 @@
 // table, the user commands, the line of every setting, the touched settings, and where the
 // configuration file "tarn-config.txt" lies and when it last changed.
 #include <cstdint>
+#include <cstdio>
 
 #include "core/key_map.h"
 #include "core/tables.h"
@@ -34,6 +35,7 @@ struct StartOverride {
 struct ConfigFile {
   LanguageTable languages;
   char *parseText;      // cut into pieces by the parse; values may point into it
+  int64_t parseLength;  // of the parse text before it was cut
   char *referenceText;  // the same text uncut, for writing the file back
   char *environmentCopy;   // TARN_CONFIG, kept uncut for the program's lifetime
   char *environmentItems;  // the copy cut into items; values may point into it
@@ -44,9 +46,6 @@ struct ConfigFile {
   KeyMap *lineEnds;      // offset of a line's end in the parse text -> line number
   char *keywordTexts[kConfigIds];
   int32_t version;
-  int32_t parseLine;       // line of the entry being applied; 0 outside the text
-  const char *parseKey;    // key of the entry being applied
-  uint8_t fromEnvironment; // the entry comes from TARN_CONFIG
 
   char area[40];
   char space[40];
@@ -56,6 +55,7 @@ struct ConfigFile {
   StringTable *userCommands;
   uint8_t keypadUsed;
   const char *backgroundPicture;
+  char *backgroundCopy;  // a copy of the picture name owned by this object (the backup's)
   const char *backgroundAlign;
   char backgroundOverride[210];  // from -back
   uint8_t backFlip, backRepeat, backRepeatMirrored;
@@ -155,7 +155,11 @@ private:
   char *parseUserCommand(char *cursor);
   char *parseLanguage(char *cursor, int *status);
   char *parseRemark(char *line, char *after, int *status);
-  int applyEntry(char *line);
+  int applyEntry(char *line, int number);
+  void reportUnreadable(const char *where);
+  bool locateCandidate(const char *folder, const char *trace, bool *exists);
+  int writeSetting(FILE *file, int id);
+  int writePseudoEntry(FILE *file, int id);
   int lineOfOffset(int64_t offset);
 };
 
@@ -167,5 +171,14 @@ extern const char kBuiltinConfigText[];
 
 // An RRGGBB value as the 0x00BBGGRR colour value of Windows.
 uint32_t rgbToColor(uint32_t rgb);
+// After the message of a refused entry: its line in the configuration text and its key, or
+// (line 0) its TARN_CONFIG item.
+void noteConfigEntryPlace(int line, const char *key);
+
+// Message boxes of the configuration; tests install a recorder (null: a real MessageBox).
+typedef int (*ConfigMessageBox)(const char *text, const char *caption, unsigned type);
+extern ConfigMessageBox gConfigMessageBox;
+int showConfigBox(const char *text, const char *caption, unsigned type);
+
 // The library's yes/no hook for saving downloads into the disk cache.
 bool askSaveDownloads();

@@ -305,7 +305,7 @@ int ConfigTable::init() {
   for (int i = 0; i < rowCount; i++) {
     SettingRow &r = rows[i];
     if (r.maxLength <= 0) continue;
-    int size = r.type == kSettingList ? r.maxLength * 4 + 40 : r.maxLength + 10;
+    int size = settingBufferSize(r);
     if (!r.buffer) r.buffer = static_cast<char *>(calloc(1, size));
     if (!r.buffer) return reportOutOfMemory(21120, size) + 9;
     memset(r.buffer, 0, size);

@@ -147,6 +147,11 @@ struct SettingRow {
   const char *tooltip;
 };
 
+// Bytes of a row's value buffer: 32-bit numbers of a number list, else text and terminator.
+inline int settingBufferSize(const SettingRow &row) {
+  return row.type == kSettingList ? row.maxLength * 4 + 40 : row.maxLength + 10;
+}
+
 struct ConfigTable {
   SettingRow *rows;
   int32_t rowCount;
