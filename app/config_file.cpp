@@ -206,11 +206,12 @@ int ConfigFile::parseSource(const char *text, int64_t textFileTime, bool builtin
   return status;
 }
 
-void noteConfigEntryPlace(int line, const char *key) {
+void noteConfigEntryPlace(int line, const char *key, int keyLength) {
+  if (keyLength < 0) keyLength = strlen(key);
   if (line)
-    logMessage("![note] ... near config file line %ld, key \"%s\"", (long)line, key);
+    logMessage("![note] ... near config file line %ld, key \"%.*s\"", (long)line, keyLength, key);
   else
-    logMessage("![note] ... in TARN_CONFIG item \"%s\"", key);
+    logMessage("![note] ... in TARN_CONFIG item \"%.*s\"", keyLength, key);
 }
 
 int ConfigFile::walkText(char *text) {
@@ -249,6 +250,7 @@ int ConfigFile::walkText(char *text) {
     if (!strncmp(line, "/*", 2)) {
       int status = 0;
       cursor = parseRemark(line, next, &status);
+      if (status) noteConfigEntryPlace(number, "/*");
       if (status) return status;
       continue;
     }
@@ -310,6 +312,7 @@ int ConfigFile::applyEntry(char *line, int number) {
     }
     logMessage("within config file %s :", path);
     logError(0, "config-version must be first entry.");
+    noteConfigEntryPlace(number, line);
     return 1;
   }
   if (processConfigKeyword(line, value)) noteConfigEntryPlace(number, line);
@@ -318,9 +321,11 @@ int ConfigFile::applyEntry(char *line, int number) {
 
 char *ConfigFile::parseLanguage(char *start, int *status) {
   char *close = strstr(start, "</Language>");
+  int line = lineOfOffset(start - parseText);
   if (!close) {
     logMessage("missing </Language> in config after:");
     logMessage("[blue] %.50s", start);
+    noteConfigEntryPlace(line, "<Language");
     *status = 1;
     return start + strlen(start);
   }
@@ -339,6 +344,7 @@ char *ConfigFile::parseLanguage(char *start, int *status) {
   if (result) {
     logMessage("[error] syntax error %ld near \"%.50s\"", (long)result, errorPosition);
     logMessage("[note] within \"%.50s\"", start);
+    noteConfigEntryPlace(line, "<Language");
   }
   return resume;
 }
@@ -435,7 +441,10 @@ char *ConfigFile::parseUserCommand(char *cursor) {
     if (*in != '\r') *out++ = *in;
   *out = 0;
   const char *key = parseKeyBinding(text);
-  if (!key) return next;
+  if (!key) {
+    noteConfigEntryPlace(lineOfOffset(cursor - parseText), cursor, (int)strcspn(cursor, "\n"));
+    return next;
+  }
   userCommands->insert(text, -1);
   if (gVerbose.trace) logTextSnippet(text, "[blue] on ");
   if (!keypadUsed && !strncmp(key, "num", 3)) {

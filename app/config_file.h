@@ -172,8 +172,8 @@ extern const char kBuiltinConfigText[];
 // An RRGGBB value as the 0x00BBGGRR colour value of Windows.
 uint32_t rgbToColor(uint32_t rgb);
 // After the message of a refused entry: its line in the configuration text and its key, or
-// (line 0) its TARN_CONFIG item.
-void noteConfigEntryPlace(int line, const char *key);
+// (line 0) its TARN_CONFIG item. A key length below 0 takes the whole key.
+void noteConfigEntryPlace(int line, const char *key, int keyLength = -1);
 
 // Message boxes of the configuration; tests install a recorder (null: a real MessageBox).
 typedef int (*ConfigMessageBox)(const char *text, const char *caption, unsigned type);

@@ -78,6 +78,18 @@ TEST_F(ConfigText, LinuxModeTurnsTheBuiltinLinuxEntryOn) {
   EXPECT_NE(nullptr, strstr(gConfigFile.referenceText, "\nlinux on     \n"));
 }
 
+TEST_F(ConfigText, TheBackupTakesOwnCopies) {
+  ASSERT_EQ(0, parseConfigText("config-version 1\nbackground sky.jpg\n"));
+  gConfigBackup.copyFrom(gConfigFile);
+  EXPECT_STREQ(gConfigFile.parseText, gConfigBackup.parseText);
+  EXPECT_NE(gConfigFile.parseText, gConfigBackup.parseText);
+  EXPECT_STREQ("sky.jpg", gConfigBackup.backgroundPicture);
+  ASSERT_EQ(0, parseConfigText("config-version 1\n"));
+  EXPECT_STREQ("sky.jpg", gConfigBackup.backgroundPicture);
+  EXPECT_EQ(nullptr, gConfigFile.backgroundPicture);
+  gConfigBackup.clear();
+}
+
 TEST_F(ConfigText, EntriesRemarksAndTheirLines) {
   const char *text =
       "// title\n"
@@ -113,7 +125,7 @@ TEST_F(ConfigText, BadLinesEndOrStopTheParse) {
     const char *message;
     int loadHidden;  // the value the entry before the bad line or after it leaves
   } cases[] = {
-      {"maxload 300\nconfig-version 1\nloadhidden yes\n", 1, "config-version must be first entry.", 0},
+      {"maxload 300\nconfig-version 1\nloadhidden yes\n", 1, "near config file line 1, key \"maxload\"", 0},
       {"config-version 0\nloadhidden yes\n", 1, "config-version must be first entry.", 0},
       {"config-version 1\nloadhidden yes\n  loadsub no\nloadzips yes\n", 0, "blank at line start in config line 3:", 1},
       {"config-version 1\n\t\nloadhidden yes\n", 0, "please remove all superfluous whitespace.", 0},
@@ -122,6 +134,7 @@ TEST_F(ConfigText, BadLinesEndOrStopTheParse) {
       {"config-version 1\n/* a\nloadhidden no\n*/\nloadhidden yes\n", 0, nullptr, 1},
       {"config-version 1\n/* a\nb\n*/x\nloadhidden yes\n", 1, "text not allowed after */ in config:", 0},
       {"config-version 1\nloadhidden yes\n/* a\nloadsub no\n", 1, "missing block comment close in config after:", 1},
+      {"config-version 1\nloadhidden yes\n/* a\nloadsub no\n", 1, "near config file line 3, key \"/*\"", 1},
       {"config-version 1\nbogus 1\nloadhidden yes\n", 0, "unknown config keyword: \"bogus\"", 1},
       {"config-version 1\nbackpale 40\nloadhidden yes\n", 0, "near config file line 2, key \"backpale\"", 1},
   };
@@ -161,6 +174,7 @@ TEST_F(ConfigText, UserCommandBlocksAndTheirKeys) {
   EXPECT_STREQ("key z", gConfigFile.userCommands->get(2, 0));
   EXPECT_EQ(1, gConfigTable.getInt(kSettingLoadHidden));
   EXPECT_TRUE(logHas("wrong modifier sequence: shift+ctrl"));
+  EXPECT_TRUE(logHas("near config file line 7, key \"on key shift+ctrl+f9\""));
   EXPECT_TRUE(logHas("use ctrl+shift instead (alphabetical)."));
   EXPECT_TRUE(logHas("unsupported key: \"ctrl+f13\""));
   EXPECT_TRUE(logHas("unsupported key: \"xbutton0down\""));
@@ -292,6 +306,10 @@ TEST_F(ConfigText, TheCurrentFolderIsNeverSearchedButPathFoldersAre) {
   found = gConfigFile.locate(false, &exists);
   EXPECT_TRUE(exists);
   EXPECT_EQ(onPath + "\\tarn-config.txt", found);
+  gConfigFile.linuxMode = 1;  // Linux mode does not search PATH
+  gConfigFile.setPath("");
+  found = gConfigFile.locate(false, &exists);
+  EXPECT_EQ(std::string::npos, found.find("onpath")) << found;
 
   SetCurrentDirectoryA(oldFolder);
   _putenv(("PATH=" + oldPath).c_str());
