@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/config_keywords.h"
+#include "app/config_table.h"
 #include "app/load_preview.h"
 #include "app/load_stats.h"
 #include "app/loader_threads.h"
@@ -135,7 +136,7 @@ static void writeSpeedRow(View *view, int row, unsigned long lines) {
   double km, kmh, miles, mph, mach;
   kmAndSpeed(lines, ms, &km, &kmh, &miles, &mph, &mach);
   char text[kScreenRowSize];
-  bool inMiles = configGetBool(kSettingShowMiles);
+  bool inMiles = gConfigTable.getInt(kSettingShowMiles);
   double distance = inMiles ? miles : km;
   const char *unit = inMiles ? "miles" : "km";
   if (mach < 1)
@@ -216,7 +217,7 @@ static void writeProgressRows(View *view, Coi *item, unsigned long files, unsign
   int r0 = ((width - 2 * (width * 5 / 100)) * 220 / 1300 + 80) / cellHeight;
   writeCountRow(view, r0, files, lines, megabytes, skipped, skippedExts);
   int r = r0 + 1;
-  if (configGetBool(kSettingShowSpeed)) {
+  if (gConfigTable.getInt(kSettingShowSpeed)) {
     writeSpeedRow(view, r0 + 2, lines);
     r = r0 + 3;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/config_table.h"
 #include "app/load_preview.h"
 #include "app/message_log.h"
 #include "app/text_set.h"
@@ -59,10 +60,10 @@ void LoadStats::report() {
   int64_t stopped = stopTick.load(std::memory_order_relaxed);
   int64_t ms = (stopped ? stopped : getTickCount64()) - startTick;
   logMessage("loaded %lu files, %lu lines, %s msec.", fileCount, lineCount, numToDec(ms));
-  if (configGetBool(kSettingShowSpeed)) {
+  if (gConfigTable.getInt(kSettingShowSpeed)) {
     double km, kmh, miles, mph, mach;
     kmAndSpeed(lineCount, ms, &km, &kmh, &miles, &mph, &mach);
-    if (configGetBool(kSettingShowMiles))
+    if (gConfigTable.getInt(kSettingShowMiles))
       logMessage("%.1f miles, %.0f mph, mach %.1f", miles, mph, mach);
     else
       logMessage("%.1f km, %.0f kmh, mach %.1f", km, kmh, mach);

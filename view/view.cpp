@@ -6,10 +6,6 @@
 
 IndentStats gIndentStats;
 
-// Table defaults of the settings until the setting table stands.
-static int32_t gSettingValues[400];
-static bool gSettingsInitialised = false;
-
 View::View() { memset(static_cast<void *>(this), 0, sizeof *this); }
 
 void View::repaint(int) {
@@ -29,23 +25,6 @@ void pumpMessages() {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-}
-
-static int32_t *settingSlot(int id) {
-  if (!gSettingsInitialised) {
-    gSettingsInitialised = true;
-    gSettingValues[kSettingShowSpeed] = 1;
-  }
-  return id >= 0 && id < 400 ? &gSettingValues[id] : nullptr;
-}
-
-bool configGetBool(int id) {
-  int32_t *slot = settingSlot(id);
-  return slot && *slot;
-}
-
-void configSetBool(int id, int value) {
-  if (int32_t *slot = settingSlot(id)) *slot = value;
 }
 
 void IndentStats::add(const char *line) {

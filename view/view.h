@@ -1,7 +1,6 @@
 #pragma once
 // The view as far as the load display needs it: its screen buffers, its cell and window
-// sizes, repainting, message pumping, the settings it reads and the indentation statistic
-// the loader feeds.
+// sizes, repainting, message pumping and the indentation statistic the loader feeds.
 #include <windows.h>
 
 #include <cstdint>
@@ -21,6 +20,8 @@ struct View {
   // The text area's width in pixels.
   int textAreaWidth() const { return innerW; }
   void repaint(int flag);
+  // The text, a line break and the code page in use (at most 189 characters).
+  static const char *showCodePageInfo(const char *text);
 };
 
 // The first view of the frame, or null while there is none.
@@ -29,11 +30,6 @@ View *firstView();
 int frameAreaWidth();
 // Dispatches waiting window messages unless a loader thread runs.
 void pumpMessages();
-
-// Settings by id.
-bool configGetBool(int id);
-void configSetBool(int id, int value);
-enum { kSettingShowSpeed = 270, kSettingShowMiles = 271 };
 
 // How loaded lines are indented, to choose the tab size.
 struct IndentStats {
