@@ -14,6 +14,9 @@ const uint8_t kDepthErrorLogged = 1;
 const uint8_t kSegmentErrorLogged = 2;
 
 uint8_t gWildcardErrorsLogged;
+// The folded copy of the line being matched; matching runs on the GUI thread only, and a
+// buffer this large on the stack would cost a page probe on every call.
+char gFoldedLine[kSearchWorkSize + sizeof(uintptr_t)];
 
 bool isWordByte(unsigned char c) { return isExtractWordChar(c) || c == '_'; }
 
@@ -25,22 +28,113 @@ void logWildcardError(uint8_t which, const char *text) {
   logError(0, "%s", text);
 }
 
-// Copies at most 4095 characters of the line through the fold map; a TAB becomes a blank
-// unless some term holds one. Answers the copied length.
-int foldLine(char *work, const char *line, const uint8_t *map, bool keepTabs) {
+bool termStandsAt(const unsigned char *at, const unsigned char *term);
+
+// The first occurrence of a term in a text, as strstr finds it, without a call into the runtime.
+const char *findText(const char *text, const char *term) {
+  const unsigned char *t = (const unsigned char *)term;
+  if (!t[0]) return text;
+  for (const unsigned char *p = (const unsigned char *)text; *p; p++)
+    if (*p == t[0] && termStandsAt(p, t)) return (const char *)p;
+  return nullptr;
+}
+
+// Whether some alternative can be found whole in a line that holds these classes.
+bool alternativeFits(const SearchExpr *expr, uint32_t lineClasses) {
+  uint32_t count = expr->termCount;
+  for (uint32_t i = 0; i < count;) {
+    uint8_t kind = kindOf(expr->termTypes[i]);
+    uint32_t needed = expr->termClasses[i];
+    uint32_t j = i + 1;
+    for (; j < count && kindOf(expr->termTypes[j]) == kTermAnd; j++) needed |= expr->termClasses[j];
+    if (kind != kTermNot && !(needed & ~lineClasses)) return true;
+    i = j;
+  }
+  return false;
+}
+
+// Word-at-a-time scanning: a machine word holds several bytes of text.
+typedef uintptr_t ScanWord;
+const ScanWord kLowBits = (ScanWord)-1 / 0xFF;
+const ScanWord kHighBits = kLowBits * 0x80;
+
+// The high bit of every zero byte of the word is set; the lowest set one is exact, those above
+// it may also stand on a byte of 1.
+ScanWord zeroBytes(ScanWord w) { return (w - kLowBits) & ~w & kHighBits; }
+
+// The same without the stray bits: exactly the zero bytes.
+ScanWord exactZeroBytes(ScanWord w) { return ~(((w & ~kHighBits) + ~kHighBits) | w | ~kHighBits); }
+
+int lowestByte(ScanWord bits) { return __builtin_ctzll((unsigned long long)bits) / 8; }
+
+// The line's length up to 4095. Words are read only at aligned addresses, which never reach
+// into the page after the one that holds the terminator.
+int boundedLength(const char *line) {
+  const int limit = kSearchWorkSize - 1;
+  const char *p = line;
+  while (((uintptr_t)p & (sizeof(ScanWord) - 1)) && *p) p++;
+  while (*p && p - line < limit) {
+    ScanWord w;
+    memcpy(&w, p, sizeof w);
+    ScanWord zeros = zeroBytes(w);
+    if (zeros) {
+      p += lowestByte(zeros);
+      break;
+    }
+    p += sizeof w;
+  }
+  int n = (int)(p - line);
+  return n < limit ? n : limit;
+}
+
+// Copies the line through the fold map; a TAB becomes a blank unless some term holds one. The
+// terminator is followed by zeros up to a whole word, for the word-at-a-time search.
+void foldLine(char *work, const char *line, int length, const uint8_t *map, bool keepTabs) {
   const unsigned char *source = (const unsigned char *)line;
   unsigned char *target = (unsigned char *)work;
-  int n = 0;
   if (keepTabs) {
-    for (; n < kSearchWorkSize - 1 && source[n]; n++) target[n] = map[source[n]];
+    for (int n = 0; n < length; n++) target[n] = map[source[n]];
   } else {
-    for (; n < kSearchWorkSize - 1 && source[n]; n++) {
+    for (int n = 0; n < length; n++) {
       unsigned char c = map[source[n]];
       target[n] = c == '\t' ? ' ' : c;
     }
   }
-  target[n] = 0;
-  return n;
+  memset(target + length, 0, sizeof(ScanWord));
+}
+
+bool termStandsAt(const unsigned char *at, const unsigned char *term) {
+  int n = 0;
+  while (term[n] && at[n] == term[n]) n++;
+  return !term[n];
+}
+
+// The first occurrence of a term from `from` on in a folded line that ends at `end`.
+const char *findInLine(const char *from, const char *end, const char *term) {
+  const unsigned char *t = (const unsigned char *)term;
+  if (!t[0]) return from;
+  ScanWord pattern = kLowBits * t[0];
+  for (const char *p = from; p < end; p += sizeof(ScanWord)) {
+    ScanWord w;
+    memcpy(&w, p, sizeof w);
+    for (ScanWord candidates = zeroBytes(w ^ pattern); candidates; candidates &= candidates - 1) {
+      const char *at = p + lowestByte(candidates);
+      if (at >= end) return nullptr;
+      if (termStandsAt((const unsigned char *)at, t)) return at;
+    }
+  }
+  return nullptr;
+}
+
+// Whether the term stands at the raw text once that is folded as the line is.
+bool foldedTermAt(const unsigned char *raw, const unsigned char *term, int termLength, const uint8_t *map,
+                  bool keepTabs) {
+  for (int k = 0; k < termLength; k++) {
+    unsigned char c = map[raw[k]];
+    if (c == '\t' && !keepTabs) c = ' ';
+    if (c != term[k]) return false;
+  }
+  return true;
 }
 
 // A line-start term must begin the line, a line-end term end it before the blank that the
@@ -53,11 +147,45 @@ const char *findAnchored(const char *line, int length, uint8_t anchors, const ch
   return end >= n && memcmp(line + end - n, term, n) == 0 ? line + end - n : nullptr;
 }
 
-// One call's view of the folded line: where the search starts and the span collected so far.
+// The first occurrence, at or after index `from`, of term i in the raw line (among its first
+// 4095 characters), compared as the folded line would be: the scan looks word by word for the
+// bytes that fold into the term's rarest character and for the terminator, and checks the
+// whole term around each candidate. -1 when none.
+int scanRawLine(const char *raw, int from, const SearchExpr *expr, int i, const uint8_t *map) {
+  const unsigned char *term = (const unsigned char *)expr->terms[i];
+  int termLength = (int)strlen(expr->terms[i]), offset = expr->scanOffsets[i], count = expr->scanCounts[i];
+  for (int k = 0; k < offset; k++)
+    if (!raw[from + k]) return -1;
+  ScanWord patterns[kMaxScanBytes];
+  for (int k = 0; k < count; k++) patterns[k] = kLowBits * expr->scanBytes[i][k];
+  const char *target = raw + from + offset;
+  const char *p = (const char *)((uintptr_t)target & ~(uintptr_t)(sizeof(ScanWord) - 1));
+  for (ScanWord keep = ~(ScanWord)0 << ((target - p) * 8);; p += sizeof(ScanWord), keep = ~(ScanWord)0) {
+    ScanWord w;
+    memcpy(&w, p, sizeof w);
+    ScanWord ends = exactZeroBytes(w) & keep, candidates = 0;
+    for (int k = 0; k < count; k++) candidates |= zeroBytes(w ^ patterns[k]);
+    candidates &= keep & (ends ? (ends & (~ends + 1)) - 1 : ~(ScanWord)0);
+    for (; candidates; candidates &= candidates - 1) {
+      int at = (int)(p - raw) + lowestByte(candidates) - offset;
+      if (at + termLength > kSearchWorkSize - 1) return -1;
+      if (foldedTermAt((const unsigned char *)raw + at, term, termLength, map, expr->hasTabTerm)) return at;
+    }
+    if (ends) return -1;
+  }
+}
+
+// One call's view of the line: its raw text, the folded copy made when first needed, where the
+// search starts and the span collected so far. Positions point into the folded copy.
 struct LineMatch {
   const SearchOptions *options;
-  const char *line;
-  int length;
+  const SearchExpr *expr;
+  const uint8_t *map;
+  uint32_t lineClasses;  // 0 when the line has none: then every term is looked for
+  const char *raw;
+  char *line;
+  bool folded;
+  int length;  // -1 until needed
   int start;
   const char *s;
   int seqPos;
@@ -65,7 +193,12 @@ struct LineMatch {
   const char *spanStart;
   int spanLength;
 
-  const char *locate(uint8_t kind, uint8_t anchors, const char *term, int *termLength) const;
+  int lineLength();
+  const char *foldedLine();
+  bool lacks(uint32_t termClasses) const { return lineClasses && (termClasses & ~lineClasses); }
+  const char *findPlain(uint32_t i, const char *from);
+  const char *find(uint32_t i, uint8_t anchors, const char *from, int *termLength);
+  const char *locate(uint32_t i, uint8_t kind, uint8_t anchors, int *termLength);
   bool collect(const char *hit, int hitLength);
   void forgetSpan() {
     first = spanStart = nullptr;
@@ -73,15 +206,42 @@ struct LineMatch {
   }
 };
 
-const char *LineMatch::locate(uint8_t kind, uint8_t anchors, const char *term, int *termLength) const {
+int LineMatch::lineLength() {
+  if (length < 0) length = boundedLength(raw);
+  return length;
+}
+
+const char *LineMatch::foldedLine() {
+  if (!folded) foldLine(line, raw, lineLength(), map, expr->hasTabTerm);
+  folded = true;
+  return line;
+}
+
+// The first plain occurrence of term i at or after `from`.
+const char *LineMatch::findPlain(uint32_t i, const char *from) {
+  if (expr->scanCounts[i] == kScanFolded)
+    return findInLine(foldedLine() + (from - line), line + lineLength(), expr->terms[i]);
+  int at = scanRawLine(raw, (int)(from - line), expr, (int)i, map);
+  return at < 0 ? nullptr : line + at;
+}
+
+// findTerm within the line.
+const char *LineMatch::find(uint32_t i, uint8_t anchors, const char *from, int *termLength) {
+  if (anchors & kAnchorWord) return findTerm(anchors, foldedLine() + (from - line), expr->terms[i], termLength);
+  const char *hit = findPlain(i, from);
+  *termLength = hit ? (int)strlen(expr->terms[i]) : 0;
+  return hit;
+}
+
+const char *LineMatch::locate(uint32_t i, uint8_t kind, uint8_t anchors, int *termLength) {
+  bool lineAnchor = anchors & (kAnchorLineStart | kAnchorLineEnd);
+  if (options->wordSequence && kind == kTermAnd && !lineAnchor) return find(i, anchors, s + seqPos, termLength);
   const char *hit;
-  if (anchors & (kAnchorLineStart | kAnchorLineEnd))
-    hit = start ? nullptr : findAnchored(line, length, anchors, term, options->fastLoad);
-  else if (options->wordSequence && kind == kTermAnd)
-    return findTerm(anchors, s + seqPos, term, termLength);
+  if (lineAnchor)
+    hit = start ? nullptr : findAnchored(foldedLine(), lineLength(), anchors, expr->terms[i], options->fastLoad);
   else
-    hit = strstr(s, term);
-  *termLength = hit ? (int)strlen(term) : 0;
+    hit = findPlain(i, s);
+  *termLength = hit ? (int)strlen(expr->terms[i]) : 0;
   return hit;
 }
 
@@ -103,32 +263,40 @@ void resetWildcardErrors() { gWildcardErrorsLogged = 0; }
 
 bool matchLine(const SearchOptions *options, const char *line, uint32_t attr, const SearchExpr *expr,
                const uint8_t *map, int *spanOffset, int *spanLength, int start, uint64_t *hits) {
-  if (expr->quickFilter && (attr & kClassBits) && (expr->classMask & ~attr)) return false;
-  char work[kSearchWorkSize];
-  LineMatch m = {};
-  m.options = options;
-  m.line = work;
-  m.length = foldLine(work, line, map, expr->hasTabTerm);
-  if (start < 0 || start > m.length) return false;
-  m.start = start;
-  m.s = work + start;
+  uint32_t lineClasses = attr & kClassBits;
+  if (expr->quickFilter && lineClasses && (expr->classMask & ~attr)) return false;
   uint32_t count = expr->termCount;
   bool startsWithNot = count && kindOf(expr->termTypes[0]) == kTermNot;
+  // A term whose classes the line lacks is not in it: an expression none of whose alternatives
+  // fits is rejected unread, and such terms are never looked for.
+  if (lineClasses && !startsWithNot && !alternativeFits(expr, lineClasses)) return false;
+  char *work = gFoldedLine;
+  LineMatch m = {};
+  m.options = options;
+  m.expr = expr;
+  m.map = map;
+  m.lineClasses = lineClasses;
+  m.raw = line;
+  m.line = work;
+  m.length = -1;
+  if (start < 0 || (start > 0 && start > m.lineLength())) return false;
+  m.start = start;
+  m.s = work + start;
   bool matched = startsWithNot, inExclusion = false, near = expr->nearDistance > 0;
   uint64_t found = 0;
   for (uint32_t i = 0; i < count; i++) {
     uint8_t kind = kindOf(expr->termTypes[i]), anchors = expr->termTypes[i] & ~kTermKindBits;
-    const char *term = expr->terms[i];
-    int length = 0;
+    int termLength = 0;
     if (matched && kind == kTermOr) {
-      if (near && findTerm(anchors, m.s, term, &length) && i < 64) found |= 1ull << i;
+      if (near && !m.lacks(expr->termClasses[i]) && m.find(i, anchors, m.s, &termLength) && i < 64)
+        found |= 1ull << i;
       continue;
     }
     if (kind == 0 || kind > kTermNot) {
       logMessage("int. error #950, %lu @%lu", (unsigned long)kind, (unsigned long)i);
       return false;
     }
-    const char *hit = m.locate(kind, anchors, term, &length);
+    const char *hit = m.lacks(expr->termClasses[i]) ? nullptr : m.locate(i, kind, anchors, &termLength);
     if (hit && i < 64) found |= 1ull << i;
     if (kind == kTermNot) inExclusion = true;
     if (!hit) {
@@ -143,10 +311,10 @@ bool matchLine(const SearchOptions *options, const char *line, uint32_t attr, co
       if (inExclusion) return false;
     }
     if (!near && (prevMatched || kind == kTermNot)) {
-      if (hit >= m.s) m.seqPos = (int)(hit + length - m.s);
+      if (hit >= m.s) m.seqPos = (int)(hit + termLength - m.s);
       continue;
     }
-    if (!m.collect(hit, length)) return false;
+    if (!m.collect(hit, termLength)) return false;
   }
   if (hits) *hits = found;
   int span = m.first && m.spanStart ? (int)(m.spanStart + m.spanLength - m.first) : 0;
@@ -163,8 +331,8 @@ bool matchPathMask(const SearchOptions *options, const SearchExpr *path, const c
 const char *findTerm(uint8_t anchors, const char *text, const char *term, int *length) {
   *length = 0;
   if (anchors & kAnchorWord)
-    return strchr(term, '*') || strstr(text, term) ? findWildcardAtWordStart(text, term, length) : nullptr;
-  const char *hit = strstr(text, term);
+    return strchr(term, '*') || findText(text, term) ? findWildcardAtWordStart(text, term, length) : nullptr;
+  const char *hit = findText(text, term);
   if (hit) *length = (int)strlen(term);
   return hit;
 }
@@ -197,7 +365,7 @@ const char *matchWildcard(const char *text, const char *pattern, const char **fa
   if (depth == 0) {
     at = strncmp(text, segment, n) == 0 ? text : nullptr;
   } else {
-    at = strstr(text, segment);
+    at = findText(text, segment);
     for (const char *p = text; at && p < at; p++)
       if (!isWordByte(*p)) at = nullptr;
   }

@@ -245,23 +245,67 @@ int MaskParser::parse(const char *mask, const char **statusText) {
   return 0;
 }
 
-// The class bits that every line holding the term must have. A character of the folded term
+// How the matcher folds a line: through the map, and a TAB into a blank unless a term holds one.
+struct LineFolding {
+  uint8_t folded[256];
+  uint8_t sources[256];  // how many bytes fold into each value (at most 255)
+  bool mixedClasses[256];  // bytes of another class fold into the value
+};
+
+void describeLineFolding(const SearchExpr *expr, const uint8_t *map, LineFolding *folding) {
+  const uint32_t *classes = gCodePageTable.classWords;
+  memset(folding, 0, sizeof *folding);
+  for (int c = 1; c < 256; c++) {
+    uint8_t value = map[c] == '\t' && !expr->hasTabTerm ? ' ' : map[c];
+    folding->folded[c] = value;
+    if (folding->sources[value] < 255) folding->sources[value]++;
+    if (classes[value] != classes[c]) folding->mixedClasses[value] = true;
+  }
+}
+
+// The class bits that every line holding a term must have. A character of the folded term
 // counts only when every byte that the line's folding turns into it shares its class; so ß,
 // folded to s, keeps the class of s, and a blank, which a TAB of the line also becomes, none.
-uint32_t requiredClasses(const SearchExpr *expr, const uint8_t *map) {
-  const uint32_t *classes = gCodePageTable.classWords;
-  bool mixed[256] = {};
-  for (int c = 1; c < 256; c++) {
-    uint8_t folded = map[c] == '\t' && !expr->hasTabTerm ? ' ' : map[c];
-    if (classes[folded] != classes[c]) mixed[folded] = true;
+uint32_t termClassesOf(const unsigned char *term, const LineFolding &folding) {
+  uint32_t mask = 0;
+  for (const unsigned char *p = term; *p; p++)
+    if (!folding.mixedClasses[*p]) mask |= gCodePageTable.classWords[*p];
+  return mask;
+}
+
+// The term's character that the fewest line bytes fold into, and those bytes.
+void chooseScanCharacter(SearchExpr *expr, int i, const LineFolding &folding) {
+  const unsigned char *term = (const unsigned char *)expr->terms[i];
+  int best = 0;
+  for (int j = 1; term[j]; j++)
+    if (folding.sources[term[j]] < folding.sources[term[best]]) best = j;
+  expr->scanOffsets[i] = (uint16_t)best;
+  if (folding.sources[term[best]] > kMaxScanBytes) {
+    expr->scanCounts[i] = kScanFolded;
+    return;
   }
+  int count = 0;
+  for (int c = 1; c < 256; c++)
+    if (folding.folded[c] == term[best]) expr->scanBytes[i][count++] = (uint8_t)c;
+  expr->scanCounts[i] = (uint8_t)count;
+}
+
+void prepareTerms(SearchExpr *expr, const uint8_t *map) {
+  LineFolding folding;
+  describeLineFolding(expr, map, &folding);
+  for (uint32_t i = 0; i < expr->termCount; i++) {
+    expr->termClasses[i] = termClassesOf((const unsigned char *)expr->terms[i], folding);
+    chooseScanCharacter(expr, (int)i, folding);
+  }
+}
+
+// The classes of the AND terms in front of the first exclusion: every matching line has them.
+uint32_t requiredClasses(const SearchExpr *expr) {
   uint32_t mask = 0;
   for (uint32_t i = 0; i < expr->termCount; i++) {
     uint8_t kind = expr->termTypes[i] & kTermKindBits;
     if (kind == kTermNot) break;
-    if (kind != kTermAnd) continue;
-    for (const unsigned char *p = (const unsigned char *)expr->terms[i]; *p; p++)
-      if (!mixed[*p]) mask |= classes[*p];
+    if (kind == kTermAnd) mask |= expr->termClasses[i];
   }
   return mask;
 }
@@ -296,14 +340,19 @@ int parseSearchExpr(const SearchOptions *options, const char *mask, bool pathMas
   expr->nearDistance = 0;
   memset(expr->terms, 0, sizeof expr->terms);
   memset(expr->termTypes, 0, sizeof expr->termTypes);
+  memset(expr->termClasses, 0, sizeof expr->termClasses);
+  memset(expr->scanOffsets, 0, sizeof expr->scanOffsets);
+  memset(expr->scanCounts, 0, sizeof expr->scanCounts);
+  memset(expr->scanBytes, 0, sizeof expr->scanBytes);
   MaskParser parser;
   parser.options = options;
   parser.expr = expr;
   parser.map = map;
   parser.pathMask = pathMask;
   int rc = parser.parse(mask, statusText);
+  prepareTerms(expr, map);
   expr->quickFilter = (expr->typeMask & ~((1u << kTermAnd) | (1u << kTermNot))) == 0;
-  expr->classMask = expr->quickFilter ? requiredClasses(expr, map) : 0;
+  expr->classMask = expr->quickFilter ? requiredClasses(expr) : 0;
   return rc;
 }
 

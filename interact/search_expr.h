@@ -10,6 +10,8 @@ const int kSearchTermCopy = 300;
 const int kSearchTextSize = 314;
 const int kFoldMapSize = 266;
 const int kSearchWorkSize = 4096;
+const int kMaxScanBytes = 4;
+const uint8_t kScanFolded = 0xFF;
 
 // A term's type byte: the kind in the low four bits, anchor flags in the high four.
 const uint8_t kTermAnd = 1;
@@ -32,6 +34,12 @@ struct SearchExpr {
   uint32_t termCount;
   uint32_t typeMask;   // bit n set when a term of kind n is stored
   uint32_t classMask;  // class bits every matching line holds, when quickFilter is set
+  uint32_t termClasses[kSearchTermSlots];  // class bits a line holds when the term is in it
+  // The matcher looks word by word for each term's rarest character: its offset in the term
+  // and the line bytes that fold into it (kScanFolded: too many, it reads the folded line).
+  uint16_t scanOffsets[kSearchTermSlots];
+  uint8_t scanCounts[kSearchTermSlots];
+  uint8_t scanBytes[kSearchTermSlots][kMaxScanBytes];
 };
 
 // A view's search switches and the fold maps built from them: the find map follows the find

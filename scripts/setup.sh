@@ -8,6 +8,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 need_pkgs=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev cmake make googletest dpkg-dev
            wine wine32:i386 wine64 xvfb xdotool imagemagick 7zip python3)
+need_pkgs+=(ripgrep)  # the baseline of the search benchmark
 
 missing=()
 for p in "${need_pkgs[@]}"; do

@@ -221,3 +221,46 @@ TEST_F(LineMatcherTest, PathMasksSelectFileNames) {
     EXPECT_EQ(c.selected, matchPathMask(&p.options, &p.path, c.name)) << c.mask << " " << c.name;
   }
 }
+
+// The matcher looks for terms word by word in the raw line; wherever the line lies in memory
+// and whatever stands around it, it must find what a plain search of the folded line finds.
+TEST_F(LineMatcherTest, WordScanFindsWhatTheFoldedLineHolds) {
+  // The last two fold accents as the code page's groups do: many bytes fold into a and e.
+  const char *masks[] = {"buffer", "a_b", "x y", "x TAB y", "zz", "caf\xE9", "\xE9\xE0"};
+  const std::string lines[] = {
+      "", "b", "buffe", "Buffer", "xx BUFFER yy buffer", "a_a_B", "x\ty", "x y", "zzzZz",
+      "CAF\xC9 caf\xE9", "x \xC9\xC0 y EA", "\x01zz", std::string(4090, '.') + "zz" + "zzzz", std::string(4094, '.') + "zz",
+  };
+  ParsedMasks p;
+  uint8_t lineMap[256];
+  for (const char *mask : masks) {
+    p.parse(mask);
+    if ((unsigned char)mask[strlen(mask) - 1] >= 0xC0) {
+      for (int c = 0; c < 6; c++) p.options.findMap[0xC0 + c] = p.options.findMap[0xE0 + c] = 'a';
+      for (int c = 8; c < 12; c++) p.options.findMap[0xC0 + c] = p.options.findMap[0xE0 + c] = 'e';
+      parseSearchExpr(&p.options, mask, false, &p.find, p.options.findMap, nullptr);
+    }
+    for (int c = 0; c < 256; c++) {
+      uint8_t folded = p.options.findMap[c];
+      lineMap[c] = folded == '\t' && !p.find.hasTabTerm ? ' ' : folded;
+    }
+    for (const std::string &line : lines) {
+      std::string folded = line.substr(0, kSearchWorkSize - 1);
+      for (char &c : folded) c = (char)lineMap[(unsigned char)c];
+      const char *term = p.find.terms[0];
+      for (int start : {0, 1, 3}) {
+        size_t at = start <= (int)folded.size() ? folded.find(term, start) : std::string::npos;
+        for (int shift = 0; shift < 16; shift++) {
+          std::string memory = std::string("\x01\0\x01", 3) + std::string(shift, 'b') + line + '\0' + term + "\x01";
+          const char *placed = memory.c_str() + 3 + shift;
+          Match m = matchFind(p, placed, 0, start);
+          std::string label = std::string(mask) + " in '" + line.substr(0, 20) + "' from " + std::to_string(start);
+          ASSERT_EQ(at != std::string::npos, m.matches) << label << " shift " << shift;
+          if (m.matches) {
+            ASSERT_EQ((int)at, m.offset) << label << " shift " << shift;
+          }
+        }
+      }
+    }
+  }
+}
