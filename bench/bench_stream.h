@@ -21,6 +21,13 @@ inline char *readWhole(const char *path, size_t *size) {
   return data;
 }
 
+// The stream named on a benchmark's command line, or null after saying it cannot be read.
+inline char *readStreamArgument(const char *path, size_t *size) {
+  char *data = readWhole(path, size);
+  if (!data) fprintf(stderr, "cannot read %s\n", path);
+  return data;
+}
+
 // The line sink receives terminated lines without their line ends.
 inline std::vector<char *> splitLines(char *data, size_t size) {
   std::vector<char *> lines;

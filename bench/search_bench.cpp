@@ -56,11 +56,8 @@ int main(int argc, char **argv) {
     return 2;
   }
   size_t size = 0;
-  char *data = readWhole(argv[1], &size);
-  if (!data) {
-    fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 2;
-  }
+  char *data = readStreamArgument(argv[1], &size);
+  if (!data) return 2;
   std::vector<char *> lines = splitLines(data, size);
   for (char *line : lines) gTextSet.addLine(line, true);
   gTextSet.finish();

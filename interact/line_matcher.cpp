@@ -16,7 +16,7 @@ const uint8_t kSegmentErrorLogged = 2;
 uint8_t gWildcardErrorsLogged;
 // The folded copy of the line being matched; matching runs on the GUI thread only, and a
 // buffer this large on the stack would cost a page probe on every call.
-char gFoldedLine[kSearchWorkSize + sizeof(uintptr_t)];
+char gFoldedLine[kSearchWorkSize];
 
 bool isWordByte(unsigned char c) { return isExtractWordChar(c) || c == '_'; }
 
@@ -26,17 +26,6 @@ void logWildcardError(uint8_t which, const char *text) {
   if (gWildcardErrorsLogged & which) return;
   gWildcardErrorsLogged |= which;
   logError(0, "%s", text);
-}
-
-bool termStandsAt(const unsigned char *at, const unsigned char *term);
-
-// The first occurrence of a term in a text, as strstr finds it, without a call into the runtime.
-const char *findText(const char *text, const char *term) {
-  const unsigned char *t = (const unsigned char *)term;
-  if (!t[0]) return text;
-  for (const unsigned char *p = (const unsigned char *)text; *p; p++)
-    if (*p == t[0] && termStandsAt(p, t)) return (const char *)p;
-  return nullptr;
 }
 
 // Whether some alternative can be found whole in a line that holds these classes.
@@ -87,8 +76,7 @@ int boundedLength(const char *line) {
   return n < limit ? n : limit;
 }
 
-// Copies the line through the fold map; a TAB becomes a blank unless some term holds one. The
-// terminator is followed by zeros up to a whole word, for the word-at-a-time search.
+// Copies the line through the fold map; a TAB becomes a blank unless some term holds one.
 void foldLine(char *work, const char *line, int length, const uint8_t *map, bool keepTabs) {
   const unsigned char *source = (const unsigned char *)line;
   unsigned char *target = (unsigned char *)work;
@@ -100,7 +88,7 @@ void foldLine(char *work, const char *line, int length, const uint8_t *map, bool
       target[n] = c == '\t' ? ' ' : c;
     }
   }
-  memset(target + length, 0, sizeof(ScanWord));
+  target[length] = 0;
 }
 
 bool termStandsAt(const unsigned char *at, const unsigned char *term) {
@@ -109,20 +97,12 @@ bool termStandsAt(const unsigned char *at, const unsigned char *term) {
   return !term[n];
 }
 
-// The first occurrence of a term from `from` on in a folded line that ends at `end`.
-const char *findInLine(const char *from, const char *end, const char *term) {
+// The first occurrence of a term in a text, as strstr finds it, without a call into the runtime.
+const char *findText(const char *text, const char *term) {
   const unsigned char *t = (const unsigned char *)term;
-  if (!t[0]) return from;
-  ScanWord pattern = kLowBits * t[0];
-  for (const char *p = from; p < end; p += sizeof(ScanWord)) {
-    ScanWord w;
-    memcpy(&w, p, sizeof w);
-    for (ScanWord candidates = zeroBytes(w ^ pattern); candidates; candidates &= candidates - 1) {
-      const char *at = p + lowestByte(candidates);
-      if (at >= end) return nullptr;
-      if (termStandsAt((const unsigned char *)at, t)) return at;
-    }
-  }
+  if (!t[0]) return text;
+  for (const unsigned char *p = (const unsigned char *)text; *p; p++)
+    if (*p == t[0] && termStandsAt(p, t)) return (const char *)p;
   return nullptr;
 }
 
@@ -154,6 +134,7 @@ const char *findAnchored(const char *line, int length, uint8_t anchors, const ch
 int scanRawLine(const char *raw, int from, const SearchExpr *expr, int i, const uint8_t *map) {
   const unsigned char *term = (const unsigned char *)expr->terms[i];
   int termLength = (int)strlen(expr->terms[i]), offset = expr->scanOffsets[i], count = expr->scanCounts[i];
+  if (!count) return -1;  // no byte of a line folds into that character
   for (int k = 0; k < offset; k++)
     if (!raw[from + k]) return -1;
   ScanWord patterns[kMaxScanBytes];
@@ -219,8 +200,7 @@ const char *LineMatch::foldedLine() {
 
 // The first plain occurrence of term i at or after `from`.
 const char *LineMatch::findPlain(uint32_t i, const char *from) {
-  if (expr->scanCounts[i] == kScanFolded)
-    return findInLine(foldedLine() + (from - line), line + lineLength(), expr->terms[i]);
+  if (expr->scanCounts[i] == kScanFolded) return findText(foldedLine() + (from - line), expr->terms[i]);
   int at = scanRawLine(raw, (int)(from - line), expr, (int)i, map);
   return at < 0 ? nullptr : line + at;
 }

@@ -74,6 +74,7 @@ TEST_F(LineMatcherTest, AlternativesExclusionsAndSequences) {
       {"foo bar", false, "foo\tbar", true, 0, 7},
       {"foo bar OR x TAB y", false, "foo\tbar", false, -1, -1},
       {"x TAB y", false, "x\ty", true, 0, 3},
+      {"x\ty", false, "x\ty", false, -1, -1},  // a TAB typed into the mask meets only blanks
       {"", false, "anything", false, -1, -1},
   };
   ParsedMasks p;
