@@ -14,3 +14,4 @@ wine_ready
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/text_store_bench.exe" "Z:${stream//\//\\}"
 tree="${BENCH_TREE:-/usr/include}"
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/folder_load_bench.exe" "Z:${tree//\//\\}"
+bash "$here/search_bench.sh" "$stream" "$tree"

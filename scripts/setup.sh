@@ -10,6 +10,7 @@ need_pkgs=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-de
            wine wine32:i386 wine64 xvfb xdotool imagemagick 7zip python3)
 # The generator of the system's pictures (resources/images/make_images.py).
 need_pkgs+=(python3-pil fonts-dejavu-core fonts-dejavu-extra)
+need_pkgs+=(ripgrep)  # the baseline of the search benchmark
 
 missing=()
 for p in "${need_pkgs[@]}"; do
