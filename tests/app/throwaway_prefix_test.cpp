@@ -12,6 +12,7 @@
 #include "app/desktop_shortcut.h"
 #include "app/shell_integration.h"
 #include "tests/app/config_testing.h"
+#include "tests/core/base_test_support.h"
 
 namespace {
 
@@ -66,16 +67,7 @@ std::string desktopFolder() {
   return path;
 }
 
-std::string fileBytes(const std::string &path) {
-  FILE *file = fopen(path.c_str(), "rb");
-  if (!file) return kAbsent;
-  std::string bytes;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  fclose(file);
-  return bytes;
-}
+bool fileExists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 struct LinkFields {
   std::string target, arguments, folder;
@@ -228,15 +220,15 @@ TEST_F(ThrowawayPrefix, DesktopShortcutIsWrittenOnce) {
   ASSERT_EQ(S_OK, CoInitialize(nullptr));
   std::string link = desktopFolder() + "\\TarnTest.lnk";
   EXPECT_EQ(0, createShortcut(nullptr, "C:\\windows\\notepad.exe", "TarnTest", "C:\\windows", "-x"));
-  std::string written = fileBytes(link);
-  ASSERT_NE(kAbsent, written);
+  ASSERT_TRUE(fileExists(link));
+  std::string written = basetest::readFile(link);
   LinkFields fields = readLink(link);
   EXPECT_EQ(0, _stricmp("C:\\windows\\notepad.exe", fields.target.c_str())) << fields.target;
   EXPECT_EQ("-x", fields.arguments);
   EXPECT_EQ(0, _stricmp("C:\\windows", fields.folder.c_str())) << fields.folder;
 
   EXPECT_EQ(4, createShortcut(nullptr, "C:\\windows\\regedit.exe", "TarnTest", nullptr, nullptr));
-  EXPECT_EQ(written, fileBytes(link));
+  EXPECT_EQ(written, basetest::readFile(link));
   DeleteFileA(link.c_str());
   CoUninitialize();
 }
@@ -248,7 +240,7 @@ TEST_F(ThrowawayPrefix, DesktopIconOnlyWhenTheUserAsks) {
   gBoxAnswer = IDNO;
   gBoxes.clear();
   EXPECT_EQ(1, createDesktopIcon(nullptr));
-  EXPECT_EQ(kAbsent, fileBytes(link));
+  EXPECT_FALSE(fileExists(link));
   EXPECT_NE(std::string::npos, gBoxes.find("Tarnwell Desktop Icon Creation: Make sure that tarn.exe"));
 
   gBoxAnswer = IDYES;
