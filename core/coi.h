@@ -15,7 +15,7 @@
 
 struct CoiData;
 struct CoiTable;
-struct KeyMap;
+struct StringMap;
 struct ZipReader;
 struct HttpClient;
 struct FtpClient;
@@ -149,6 +149,8 @@ class Coi {
   int ftpRead(char *buffer, int size);
   int httpClose();
   int ftpClose();
+  // The header table of the data record, made on first use; null when out of memory.
+  StringMap *headerTable();
   const char *headerValue(const char *headerName);
   int readWhole(int64_t limit, char **buffer, int64_t *size);
   int loadElement();
@@ -223,7 +225,7 @@ struct CoiData {
   int64_t deliveredBytes;
   FtpClient *ftpClient;
   HttpClient *httpClient;
-  KeyMap *headers;
+  StringMap *headers;
   char *origName;
 
   CoiData();

@@ -11,6 +11,7 @@
 #include "core/options.h"
 #include "core/param_parser.h"
 #include "core/printers.h"
+#include "net/tcp_layer.h"
 
 PXK_LIB_GLOBAL KeyMap gVisitedUrls;
 PXK_LIB_GLOBAL CoiTable gListedFiles;
@@ -62,4 +63,5 @@ void shutdownToolLibrary() {
     gCreatedDirs.dump(0);
   }
   gCreatedDirs.clear();
+  stopNetwork();
 }

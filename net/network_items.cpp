@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/archive_walk.h"
 #include "core/coi.h"
@@ -140,9 +141,15 @@ int Coi::ftpClose() {
   return 0;
 }
 
+StringMap *Coi::headerTable() {
+  CoiData *record = data();
+  if (record && !record->headers) record->headers = new (std::nothrow) StringMap();
+  return record ? record->headers : nullptr;
+}
+
 const char *Coi::headerValue(const char *headerName) {
   if (!hasData() || !dataRecord->headers) return nullptr;
-  return static_cast<const char *>(dataRecord->headers->get(headerName));
+  return dataRecord->headers->get(headerName, nullptr);
 }
 
 int Coi::readWhole(int64_t limit, char **buffer, int64_t *size) {
