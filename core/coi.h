@@ -139,6 +139,8 @@ class Coi {
   bool isHttpDir() const { return false; }
   bool isFtpDir();
   int readDirOnce();
+  int readHtmlDir();
+  int readFtpDir();
   Coi *httpNextEntry();
   Coi *ftpNextEntry();
   void httpCloseDir();
@@ -152,7 +154,14 @@ class Coi {
   // The header table of the data record, made on first use; null when out of memory.
   StringMap *headerTable();
   const char *headerValue(const char *headerName);
+  // A URL read whole through its stream, within the limit and the memory limit; a failed or
+  // unconfirmed download gives 9 and no buffer.
   int readWhole(int64_t limit, char **buffer, int64_t *size);
+  // A URL opens by being read whole into the item, so that nothing of a failed download
+  // reaches a reader.
+  int openNet();
+  // 0 downloaded into the content, 1 no network item, 2 skipped as binary, 9 failed.
+  int prefetch(bool force);
   int loadElement();
   int64_t memSize() const;
 

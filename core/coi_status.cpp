@@ -22,6 +22,11 @@ int Coi::readStat() {
     status = record->httpClient->readHead(name(), this) ? 9 : 1;
     return status == 1 ? 0 : 9;
   }
+  // There is no TLS here: such a name is no file either.
+  if (refuseHttps(name())) {
+    status = 9;
+    return 9;
+  }
   int folder, canRead, canWrite;
   int64_t mtime, bytes;
   FileTimes times;

@@ -18,6 +18,7 @@
 #include "core/version_text.h"
 #include "net/connection_cache.h"
 #include "net/proxy.h"
+#include "net/url_parts.h"
 
 static const int kMaxRequests = 6;
 static const int kHeaderLineLimit = 189;
@@ -54,16 +55,7 @@ void HttpClient::reset() {
   savedLine = nullptr;
 }
 
-int HttpClient::parseUrl(const char *url) {
-  if (strncmp(url, "http://", 7)) return 9;
-  strcopy(parsed, url + 7, kHttpUrlLimit + 1);
-  int hostLength = static_cast<int>(strcspn(parsed, "/:"));
-  strcopy(host, parsed, hostLength + 1 < kHttpUrlLimit ? hostLength + 1 : kHttpUrlLimit);
-  port = parsed[hostLength] == ':' ? atoi(parsed + hostLength + 1) : 80;
-  const char *slash = strchr(parsed, '/');
-  path = slash ? slash + 1 : "";
-  return 0;
-}
+int HttpClient::parseUrl(const char *url) { return splitUrl(url, "http://", 80, parsed, host, &port, &path); }
 
 // Reports a URL that parseUrl refused.
 static int refuseUrl(const char *url) {

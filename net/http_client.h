@@ -11,7 +11,7 @@ class Coi;
 enum {
   kHttpHostSize = 300,
   kHttpUrlSize = 300,
-  kHttpUrlLimit = 290,  // characters of a URL after the scheme that are looked at
+  kHttpUrlLimit = 290,  // characters of a URL that are looked at
   kHttpHeaderSize = 200,
   kHtmlPageLimit = 2000000
 };

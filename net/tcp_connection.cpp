@@ -76,6 +76,8 @@ static const char *peerText(SOCKET socket, char *buffer, int size) {
 }
 
 int TcpCon::receiveSome(char *destination, int count, int flags) {
+  // After a failed wait the connection is out of step with its peer: nothing more is read.
+  if (broken) return -1;
   TransferScope scope("read tcp");
   for (;;) {
     int got = recv(sock, destination, count, flags);

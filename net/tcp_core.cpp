@@ -30,6 +30,7 @@ void TcpCore::reset() {
   readSet.count = selectSet.count = 0;
   verbose = 0;
   locks = 0;
+  orphaned = 0;
 }
 
 int TcpCore::requireNetwork() const {
@@ -57,29 +58,21 @@ int TcpCore::adopt(SOCKET socket, int32_t trace, TcpCon **out) {
   return 0;
 }
 
-int TcpCore::connect(const char *host, int port, TcpCon **out) {
+int TcpCore::connectTo(const sockaddr_in &address, int32_t trace, const char *label, TcpCon **out) {
   *out = nullptr;
-  if (requireNetwork()) return 9;
   if (connCount > kMaxConnections - 1) return printError("too many sockets, cannot connect more") + 9;
   SOCKET socket = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (socket == INVALID_SOCKET) return printError("cannot create socket") + 9;
-  struct hostent *entry = resolveHost(host);
-  if (!entry || entry->h_addrtype != AF_INET || !entry->h_addr_list[0]) {
-    closesocket(socket);
-    return printError("cannot get host\n") + 9;
-  }
-  sockaddr_in address;
-  memset(&address, 0, sizeof address);
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<u_short>(port));
-  memcpy(&address.sin_addr, entry->h_addr_list[0], sizeof address.sin_addr);
+  if (socket == INVALID_SOCKET) return kNoSocket;
   int rc;
   {
-    TransferScope scope("connect tcp");
-    rc = setNonBlocking(socket);
-    if (!rc && ::connect(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == SOCKET_ERROR) {
+    TransferScope scope(label);
+    rc = setNonBlocking(socket) ? WSAGetLastError() : 0;
+    if (!rc && ::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == SOCKET_ERROR) {
       rc = WSAGetLastError();
-      if (rc == WSAEWOULDBLOCK) rc = waitSocket(socket, true, static_cast<int64_t>(gNetWaitSeconds) * 1000);
+      if (rc == WSAEWOULDBLOCK) {
+        int wait = waitSocket(socket, true, static_cast<int64_t>(gNetWaitSeconds) * 1000);
+        rc = wait == 0 ? 0 : wait == 1 ? WSAETIMEDOUT : wait == 2 ? kConnectAborted : WSAGetLastError();
+      }
     }
     // A refused connect is reported as an error of the socket, not by select.
     int error = 0, length = sizeof error;
@@ -87,13 +80,31 @@ int TcpCore::connect(const char *host, int port, TcpCon **out) {
       rc = error;
   }
   if (rc) {
-    int error = rc == 1 || rc == 2 ? WSAETIMEDOUT : rc == 9 ? WSAGetLastError() : rc;
     closesocket(socket);
-    if (rc == 2) return 9;
-    if (rc == 1) return printError("cannot connect to %s:%u, no answer within %d s\n", host, port, gNetWaitSeconds) + 9;
-    return printError("cannot connect to %s:%u, rc %d\n", host, port, error) + 9;
+    return rc;
   }
-  return adopt(socket, kTraceConnect, out);
+  return adopt(socket, trace, out) ? 9 : 0;
+}
+
+int TcpCore::connect(const char *host, int port, TcpCon **out) {
+  *out = nullptr;
+  if (requireNetwork()) return 9;
+  if (connCount > kMaxConnections - 1) return printError("too many sockets, cannot connect more") + 9;
+  struct hostent *entry = resolveHost(host);
+  if (!entry || entry->h_addrtype != AF_INET || !entry->h_addr_list[0]) return printError("cannot get host\n") + 9;
+  sockaddr_in address;
+  memset(&address, 0, sizeof address);
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<u_short>(port));
+  memcpy(&address.sin_addr, entry->h_addr_list[0], sizeof address.sin_addr);
+  switch (int rc = connectTo(address, kTraceConnect, "connect tcp", out)) {
+    case 0:
+    case 9:
+    case kConnectAborted: return rc ? 9 : 0;
+    case kNoSocket: return printError("cannot create socket") + 9;
+    case WSAETIMEDOUT: return printError("cannot connect to %s:%u, no answer within %d s\n", host, port, gNetWaitSeconds) + 9;
+    default: return printError("cannot connect to %s:%u, rc %d\n", host, port, rc) + 9;
+  }
 }
 
 int TcpCore::listen(int port, TcpCon **out) {

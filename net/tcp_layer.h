@@ -27,7 +27,9 @@ enum {
   kTraceConnect = 1609,
   kTraceListen = 1505,
   kTraceAccept = 1566,
-  kTracePassive = 2656
+  kTracePassive = 2656,
+  kNoSocket = 1,        // connectTo: no socket could be made
+  kConnectAborted = 2   // connectTo: the abort flag ended the wait
 };
 
 struct TcpCon {
@@ -81,6 +83,7 @@ struct TcpCore {
   SocketSet selectSet;
   uint8_t verbose;
   int32_t locks;
+  uint8_t orphaned;  // the pool let go of it while it was held; its last holder deletes it
 
   explicit TcpCore(const char *name);
   ~TcpCore();
@@ -90,6 +93,10 @@ struct TcpCore {
   void reset();
   const char *name() const { return poolName; }
   int connect(const char *host, int port, TcpCon **out);
+  // Connects a new socket to the address within the wait limit, unreported: 0, kNoSocket,
+  // kConnectAborted, 9 when the record could not be kept (reported), else the socket error
+  // (WSAETIMEDOUT at the limit).
+  int connectTo(const sockaddr_in &address, int32_t trace, const char *label, TcpCon **out);
   int listen(int port, TcpCon **out);
   int accept(TcpCon *server, TcpCon **out);
   // Waits until a socket of the core is readable: 0 and the connection (the wanted one, or

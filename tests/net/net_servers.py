@@ -11,7 +11,16 @@ leave them behind.
 The HTTP server answers from a table of scripted responses keyed by path. A request line with
 an absolute URL (the proxy form) is answered the same way after the scheme and host are taken
 off; /echo sends back the exact request head, so the tests see the bytes the client sent.
+
+The FTP servers: Debian's pyftpdlib serves DIR/ftproot anonymously ("ftp"); scripted servers
+play a kvt server ("kvt", which logs the commands it gets into DIR/kvt.log), a server with a
+multi-line greeting whose passive replies name another address ("odd"), one that refuses the
+login ("deny") and one that sends its listing in two pieces ("slow").
 """
+import hashlib
+import io
+import struct
+import zipfile
 import os
 import signal
 import socket
@@ -51,6 +60,41 @@ def pattern(size):
         _bodies[size] = (line * (size // len(line) + 1))[:size]
     return _bodies[size]
 
+
+def zip_fixture():
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr(zipfile.ZipInfo("docs/"), "")
+        archive.writestr("docs/readme.txt", "zip readme line one\nzip readme line two\n")
+        archive.writestr("notes.txt", "notes inside the zip\n")
+    return out.getvalue()
+
+
+ZIP = zip_fixture()
+
+# The link fixture: each line is one case of the page listing.
+INDEX_PAGE = """<html><body>
+<a href="a.html">a</a>
+<A HREF='b.html'>b</A>
+<a class=x href=c.html>c</a>
+<a href="javascript:void(0)">script</a>
+<a href="../up.html">up</a>
+<a href="mailto:me@example.com">mail</a>
+<a href="https://secure.example/x.html">tls</a>
+<a href="#top">top</a>
+<a href="sub/d.html#part">d</a>
+<img src="pic.png"> <img src='pics/q.gif'>
+<a href="http://{host}/q.html">same host</a>
+<a href="http://other.example/x.html">other host</a>
+<a href="/root.html">root</a>
+<a href="a.html">again</a>
+<a href="x/../../etc.html">climb</a>
+<a href="with blank.html">blank</a>
+<img src='broken.png>
+<a href="late.html">after the missing quote</a>
+</body></html>
+"""
+OTHER_PAGE = '<html><a href="a.html">a</a> <a href="e.html">e</a></html>\n'
 
 CHUNK_HEAD = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Type: text/plain\r\n\r\n"
 BIG = 120000
@@ -118,6 +162,12 @@ def route(method, path, head, host):
         return response("301 Moved", ["Location: ../b.html"])
     if path == "/rel/x/b.html":
         return response("200 OK", ["Content-Type: text/html"], b"<html>b</html>\n")
+    if path == "/site/index.html":
+        return response("200 OK", ["Content-Type: text/html"], INDEX_PAGE.replace("{host}", host).encode())
+    if path == "/site/other.html":
+        return response("200 OK", ["Content-Type: text/html"], OTHER_PAGE.encode())
+    if path == "/site/pack.zip":
+        return response("200 OK", ["Content-Type: application/zip"], ZIP)
     if path.startswith("/bytes/"):
         # Head and body go out as two pieces, without copying a large body.
         body = pattern(int(path[7:]))
@@ -178,21 +228,187 @@ class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
     allow_reuse_address = True
 
 
+def kvt_files():
+    text = b"".join(b"kvt line %05d of the block download test\n" % i for i in range(3000))[:100000]
+    return {"text.txt": text, "pack.zip": ZIP, "corrupt.txt": b"corrupted on the way\n",
+            "meta513.bin": b"x", "huge.bin": b"x", "skip.txt": b"after a skip\n",
+            "name with  blanks.txt": b"blanks in the name\n"}
+
+
+KVT_FILES = kvt_files()
+KVT_LISTING = [
+    "-rw-r--r--t 1 kvt kvt 100000 20240105120000 text.txt",
+    "-rw-r--r--b 1 kvt kvt %d 20240105120000 pack.zip" % len(ZIP),
+    "-rw-r--r--t 1 kvt kvt 19 20240105120000 name with  blanks.txt",
+    "drwxr-xr-x 1 kvt kvt 0 20240105120000 folder",
+    "-rw-r--r--t 1 kvt kvt 0 20240105120000 empty.txt",
+]
+SLOW_LISTING = ["-rw-r--r-- 1 owner group %d Jan 05 12:00 file%03d.txt" % (100 + i, i) for i in range(60)]
+_kvt_log = None
+
+
+def kvt_log(text):
+    with _log_lock, open(_kvt_log, "a") as out:
+        out.write(text + "\n")
+
+
+class FtpScriptHandler(socketserver.StreamRequestHandler):
+    """A scripted FTP server; the class attribute mode picks its part."""
+    mode = "kvt"
+    greetings = {
+        "kvt": "220 scripted server . kvt 102 ready\r\n",
+        "odd": "220-welcome to the odd server\r\n220-second line\r\n220 odd . kvt 99 here\r\n",
+        "deny": "220 strict server\r\n",
+        "slow": "220 slow server\r\n",
+    }
+
+    def say(self, text):
+        self.wfile.write(text.encode() if isinstance(text, str) else text)
+        self.wfile.flush()
+
+    def commands(self):
+        """The client's command lines, without line ends and empty lines, until it goes."""
+        for line in iter(self.rfile.readline, b""):
+            command = line.decode("latin-1").strip()
+            if command:
+                if self.mode == "kvt":
+                    kvt_log(command)
+                yield command
+
+    def handle(self):
+        self.connection.settimeout(60)
+        self.listener = None
+        self.say(self.greetings[self.mode])
+        try:
+            for command in self.commands():
+                verb, _, argument = command.partition(" ")
+                verb = verb.upper()
+                if verb == "USER":
+                    self.say("331 send the password\r\n")
+                elif verb == "PASS":
+                    self.say("530 Login incorrect.\r\n" if self.mode == "deny" else "230 logged in\r\n")
+                elif verb == "TYPE":
+                    self.say("200 type set\r\n")
+                elif verb == "PASV":
+                    self.passive()
+                elif verb == "LIST" and self.mode == "slow":
+                    self.slow_list()
+                elif verb == "SLST":
+                    self.say("150 listing follows\r\n" + "".join(l + "\r\n" for l in KVT_LISTING) + "226 listing done\r\n")
+                elif verb in ("SGET", "SOPEN"):
+                    self.download(argument, verb == "SGET")
+                else:
+                    self.say("502 not here\r\n")
+        except OSError:
+            return
+
+    def passive(self):
+        if self.mode != "slow":
+            self.say("227 Entering Passive Mode (10,0,0,1,4,1)\r\n")
+            return
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        port = self.listener.getsockname()[1]
+        self.say("227 Entering Passive Mode (127,0,0,1,%d,%d)\r\n" % (port >> 8, port & 255))
+
+    def slow_list(self):
+        data, _ = self.listener.accept()
+        self.say("150 here it comes\r\n")
+        text = "".join(l + "\r\n" for l in SLOW_LISTING).encode()
+        data.sendall(text[:len(text) // 2 + 7])
+        time.sleep(1.5)
+        data.sendall(text[len(text) // 2 + 7:])
+        data.close()
+        self.say("226 listing sent\r\n")
+
+    def download(self, name, bulk):
+        data = KVT_FILES.get(name)
+        if data is None:
+            self.say("550 no such file\r\n")
+            return
+        if name == "skip.txt":
+            self.say(b"SKIP 5\r\n12345")
+        self.say("200 ok\r\n")
+        if name == "meta513.bin":
+            self.say(struct.pack("<I", 513) + b"\0" * 513)
+            return
+        size = 500000001 if name == "huge.bin" else len(data)
+        meta = struct.pack(">qqq", size, 1704456000, 0) + b"\0" * 8
+        self.say(struct.pack("<I", len(meta)) + meta)
+        if name == "huge.bin":
+            return
+        digest = hashlib.md5(b"something else" if name == "corrupt.txt" else data).digest()
+        if bulk:
+            self.say(data + digest + b"226 sent\r\n")
+        else:
+            sent = 0
+            for command in self.commands():
+                if command.startswith("SREAD "):
+                    count = int(command[6:])
+                    self.say(data[sent:sent + count])
+                    sent += count
+                elif command == "SSUM":
+                    self.say(digest)
+                elif command == "SCLOSE":
+                    self.say("226 closed\r\n")
+                    break
+        verdict = self.rfile.read(4)
+        kvt_log("verdict " + verdict.decode("latin-1").strip())
+
+
+def ftp_script_server(mode):
+    handler = type("FtpScript_" + mode, (FtpScriptHandler,), {"mode": mode})
+    return Server(("127.0.0.1", 0), handler)
+
+
+def make_ftp_root(directory):
+    root = os.path.join(directory, "ftproot")
+    os.makedirs(os.path.join(root, "sub"), exist_ok=True)
+    files = {"readme.txt": b"ftp readme line one\r\nftp readme line two\r\n",
+             "two  blanks.txt": b"a name with two blanks\n", "empty.txt": b"",
+             os.path.join("sub", "inner.txt"): b"inside the sub folder\n", "pack.zip": ZIP}
+    for name, content in files.items():
+        with open(os.path.join(root, name), "wb") as out:
+            out.write(content)
+    return root
+
+
+def pyftpd_server(directory):
+    from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.handlers import FTPHandler
+    from pyftpdlib.servers import FTPServer
+    authorizer = DummyAuthorizer()
+    authorizer.add_anonymous(make_ftp_root(directory))
+    handler = type("AnonymousFtp", (FTPHandler,), {"authorizer": authorizer})
+    return FTPServer(("127.0.0.1", 0), handler)
+
+
 def serve(directory):
+    global _kvt_log
+    _kvt_log = os.path.join(directory, "kvt.log")
     servers = {"http": Server(("127.0.0.1", 0), HttpHandler)}
+    for mode in ("kvt", "odd", "deny", "slow"):
+        servers[mode] = ftp_script_server(mode)
+    try:
+        servers["ftp"] = pyftpd_server(directory)
+    except ImportError as missing:
+        print("no plain FTP server: %s" % missing, flush=True)
     for name, server in servers.items():
         threading.Thread(target=server.serve_forever, daemon=True).start()
+        address = server.address if hasattr(server, "address") else server.server_address
         port_file = os.path.join(directory, name + ".port")
         with open(port_file + ".tmp", "w") as out:
-            out.write("%d\n" % server.server_address[1])
+            out.write("%d\n" % address[1])
         os.replace(port_file + ".tmp", port_file)
+    open(os.path.join(directory, "ready"), "w").close()
     time.sleep(WATCHDOG_SECONDS)
 
 
 def start(directory):
     os.makedirs(directory, exist_ok=True)
     for name in os.listdir(directory):
-        if name.endswith(".port") or name == "servers.pid":
+        if name.endswith(".port") or name in ("servers.pid", "kvt.log", "ready"):
             os.remove(os.path.join(directory, name))
     pid = os.fork()
     if pid == 0:
@@ -209,7 +425,7 @@ def start(directory):
     with open(os.path.join(directory, "servers.pid"), "w") as out:
         out.write("%d\n" % pid)
     deadline = time.time() + 30
-    while not os.path.exists(os.path.join(directory, "http.port")):
+    while not os.path.exists(os.path.join(directory, "ready")):
         if time.time() > deadline:
             sys.exit("servers did not start")
         time.sleep(0.05)

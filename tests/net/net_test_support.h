@@ -32,6 +32,17 @@ inline std::string httpUrl(const char *path, const char *host = "127.0.0.1") {
   return "http://" + std::string(host) + ":" + std::to_string(serverPort("http")) + path;
 }
 
+// The file "text.txt" of the fixture's kvt server.
+inline std::string kvtText() {
+  std::string text;
+  char line[64];
+  for (int i = 0; i < 3000; i++) {
+    snprintf(line, sizeof line, "kvt line %05d of the block download test\n", i);
+    text += line;
+  }
+  return text.substr(0, 100000);
+}
+
 // Ends the test program when a test runs far longer than any network wait it makes.
 class Watchdog {
  public:
