@@ -8,6 +8,8 @@ export DEBIAN_FRONTEND=noninteractive
 
 need_pkgs=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev cmake make googletest dpkg-dev
            wine wine32:i386 wine64 xvfb xdotool imagemagick 7zip python3)
+# The generator of the system's pictures (resources/images/make_images.py).
+need_pkgs+=(python3-pil fonts-dejavu-core fonts-dejavu-extra)
 
 missing=()
 for p in "${need_pkgs[@]}"; do
