@@ -23,6 +23,7 @@ TextBlock *ViewState::textBlock(TextSet *textSet, bool useCache) {
   return block;
 }
 
+// The current line changes, so its cached block goes too.
 void ViewState::copyPosition(ViewState *destination, const ViewState *source) {
   strcopy(destination->spotText, source->spotText, kBookmarkTextSize);
   destination->tabSize = source->tabSize;
@@ -33,4 +34,5 @@ void ViewState::copyPosition(ViewState *destination, const ViewState *source) {
   destination->currentLine = source->currentLine;
   destination->valid = source->valid;
   destination->spotLine = source->currentLine;
+  destination->block = nullptr;
 }
