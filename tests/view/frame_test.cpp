@@ -163,14 +163,9 @@ TEST(FrameArea, ClampsAndTexts) {
 // Real windows: the classes are registered once for the whole program.
 class FrameWindows : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    setInstanceHandle(GetModuleHandleA(nullptr), SW_SHOWNOACTIVATE);
-    setViewClassName("");
-    ASSERT_NE(0, registerViewClass(gInstanceHandle));
-    ASSERT_NE(0, registerFrameClass(gInstanceHandle));
-  }
   void SetUp() override {
     resetViewWorld();
+    registerTestClasses();
     clearFrame();
     gStartMasterMode = 1;
     gIsolatedMode = 1;

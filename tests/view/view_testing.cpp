@@ -66,3 +66,11 @@ void clearFrame() {
   gViewMarginX = gViewMarginY = 0;
   gLeanStart = 0;
 }
+
+void registerTestClasses() {
+  static bool registered = false;
+  setInstanceHandle(GetModuleHandleA(nullptr), SW_SHOWNOACTIVATE);
+  setViewClassName("");
+  if (registered) return;
+  registered = registerViewClass(gInstanceHandle) && registerFrameClass(gInstanceHandle);
+}
