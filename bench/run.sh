@@ -14,3 +14,5 @@ wine_ready
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/text_store_bench.exe" "Z:${stream//\//\\}"
 tree="${BENCH_TREE:-/usr/include}"
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/folder_load_bench.exe" "Z:${tree//\//\\}"
+bash "$here/../scripts/build.sh" compose_bench >/dev/null
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/compose_bench.exe"
