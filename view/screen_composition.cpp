@@ -146,7 +146,6 @@ void View::composeHeader(int *nextRow) {
   const char *text = nullptr;
   char fill = 'h';
   int top = state.topLine;
-  // A header row without a mode text, the workspace or a name is a blank plain row.
   if (filterMode == 1) {
     text = "Filtered Result View. Click Any Line To Enter Text.";
   } else if (filterMode == 2) {
@@ -162,6 +161,7 @@ void View::composeHeader(int *nextRow) {
     }
     if (!text && gConfigTable.hasWorkspacePath()) text = gConfigTable.workspacePath();
     if (assist && top == 0) text = nullptr;
+    // Without a mode text, a name or the workspace the row stays a blank plain row.
     if (!text) fill = ' ';
     if (fileHeaders && !assist && top <= 1) text = "";
     if (fileHeaders && !assist && top == 2) text = nullptr;

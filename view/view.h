@@ -7,7 +7,6 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "app/code_pages.h"
 #include "core/tables.h"
 #include "view/screen_lines.h"
 #include "view/view_state.h"

@@ -152,7 +152,7 @@ bool View::sameTextIgnoringOuterBlanks(const char *a, const char *b) const {
 bool View::countSameLinesNearby(int line, int *outOffset, int *outAttr) {
   *outAttr = 29;
   const char *text = lineText(line, 0);
-  if (!*skipBlanksAndTabs(text) || !trimmedLength(skipBlanksAndTabs(text))) return true;
+  if (!*skipBlanksAndTabs(text)) return true;
   int count = lineCount(0);
   int from = state.topLine - 10, to = state.topLine + rows + 10;
   if (from < 0) from = 0;

@@ -136,12 +136,7 @@ int View::createWindow(HWND parent, int x, int y, int w, int h) {
     gViewMarginY = gIsolatedMode ? 40 : 0;
     style = gIsolatedMode ? WS_OVERLAPPEDWINDOW : WS_POPUP;
   }
-  winX = x;
-  winY = y;
-  winW = w < 100 ? 100 : w;
-  winH = h < 100 ? 100 : h;
-  innerW = winW - gViewMarginX < 10 ? 10 : winW - gViewMarginX;
-  innerH = winH - gViewMarginY < 10 ? 10 : winH - gViewMarginY;
+  setRect(x, y, w, h);
   snprintf(numberText, sizeof numberText, "%u", (unsigned)(viewIndex + 1));
   hwnd = CreateWindowExA(0, gViewClassName, title, style, winX, winY, winW, winH, parent, nullptr, gInstanceHandle,
                          nullptr);

@@ -147,6 +147,14 @@ TEST_F(Compose, FindHitsAndTabMarks) {
   EXPECT_EQ("    xuxxxxu ", cells(2, 12)) << "blanks inside a hit keep their mark";
 }
 
+TEST_F(Compose, TabTermsMatchBeforeExpansion) {
+  view->searchOptions.operatorsOn = 1;
+  strcpy(view->state.findMask(), "a TAB b");
+  compose(3);
+  EXPECT_EQ("alpha  \tbeta ", text(1)) << "the last cell of a TAB keeps the TAB";
+  EXPECT_EQ("    x  \tx ", cells(1, 10));
+}
+
 TEST_F(Compose, HorizontalOffsetShiftsTextAndHits) {
   strcpy(view->state.findMask(), "alpha");
   view->state.hOffset = 2;
