@@ -5,14 +5,13 @@
 
 #include "app/config_file.h"
 #include "app/config_table.h"
-#include "core/init_order.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "view/interaction_hooks.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 
-TARN_APP_GLOBAL BookmarkList gBookmarkList;
+BookmarkList gBookmarkList;
 int32_t gBookmarkIndex = -1;
 int32_t gBookmarkSet = -1;
 uint8_t gBookmarksHidden;

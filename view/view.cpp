@@ -8,7 +8,6 @@
 #include "app/loader_threads.h"
 #include "app/message_log.h"
 #include "app/text_set.h"
-#include "core/init_order.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 
@@ -16,7 +15,8 @@ IndentStats gIndentStats;
 ClipAutomation gClipAutomation;
 int32_t gBookmarkTargetIndex = -1;
 int32_t gMessageNesting;
-TARN_APP_GLOBAL View gSpareView;
+// Built after the setting table, which its constructor reads.
+View gSpareView;
 
 void ButtonRect::init() {
   left = right = top = bottom = -1;

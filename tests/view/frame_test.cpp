@@ -125,7 +125,7 @@ TEST(FrameArea, ClampsAndTexts) {
   resetViewWorld();
   clearFrame();
   gMasterFrame.initArea();
-  int workWidth = gMasterFrame.workWidth, workHeight = gMasterFrame.workHeight;
+  int workWidth = gMasterFrame.workWidth;
   ASSERT_GT(workWidth, 500);
   EXPECT_EQ(0, gMasterFrame.setArea(5, 5, 300, 100, 20, false));
   EXPECT_EQ(450, gMasterFrame.areaWidth);
@@ -157,7 +157,6 @@ TEST(FrameArea, ClampsAndTexts) {
   EXPECT_EQ(20, right);
   EXPECT_EQ(9, gMasterFrame.setSpaceFromText("10:5000"));
   EXPECT_EQ(9, gMasterFrame.setSpaceFromText("0:0:0:50000"));
-  (void)workHeight;
 }
 
 // Real windows: the classes are registered once for the whole program.
@@ -290,6 +289,10 @@ TEST_F(FrameWindows, FrameModesIsolatedAndOverscan) {
   EXPECT_TRUE(GetWindowLongA(view->hwnd, GWL_STYLE) & WS_POPUP);
   EXPECT_EQ(0, gIsolatedMode);
   EXPECT_EQ(0, gViewMarginX);
+  rect = windowRect(view->hwnd);
+  EXPECT_EQ(gMasterFrame.areaX + gMasterFrame.areaWidth / 2, rect.left) << "overscan views tile the area";
+  EXPECT_EQ(gMasterFrame.areaWidth / 2, rect.right - rect.left);
+  EXPECT_EQ(view->winW, view->innerW) << "without margins";
   EXPECT_TRUE(gConfigFile.isTouched(kPseudoFrameMode));
 }
 
