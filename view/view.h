@@ -13,7 +13,6 @@
 
 struct TextSet;
 struct TextBlock;
-struct TextEditor;
 struct DisplayCache;
 struct Language;
 struct TextAttachment;
@@ -101,7 +100,6 @@ struct View {
   int32_t suspendedFilterMode;
   uint8_t highResultLine;
   uint8_t oneClickSearch;
-  TextEditor *editor;
   TextAttachment *attachment;
   char attachmentText[kAttachmentTextSize];
   int64_t attachmentValue;
