@@ -367,6 +367,19 @@ TEST_F(FrameWindows, RelativeAndPixelGeometry) {
   EXPECT_EQ(400, rect.right - rect.left);
   EXPECT_EQ(500, rect.bottom - rect.top);
   EXPECT_FALSE(gMasterFrame.findOverlappingWindow()) << "views side by side cover nothing";
+
+  gMasterFrame.setArea(100, 80, 450, 200, 20, false);
+  for (int i = 2; i < 6; i++) gMasterFrame.insertView(i);
+  ASSERT_EQ(6, gViewCount);
+  View *last = gViewTable[6];
+  EXPECT_EQ(100, last->winW) << "75 pixels are raised to the minimum of 100";
+  EXPECT_EQ(80, last->innerW);
+  rect = windowRect(last->hwnd);
+  EXPECT_EQ(100 + gMasterFrame.relToPixelsX(last->relX), rect.left);
+  EXPECT_GE(rect.right - rect.left, 100);
+  EXPECT_TRUE(gMasterFrame.findOverlappingWindow()) << "raised views overlap their neighbours";
+  EXPECT_EQ(2, gViewTable[gOverlapIndex + 1]->overlapState);
+  EXPECT_EQ(0, strncmp(gOverlapName, "tarn_", 5)) << gOverlapName;
 }
 
 }  // namespace
