@@ -18,6 +18,7 @@
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "view/busy_mode.h"
+#include "view/master_frame.h"
 #include "view/status_lines.h"
 #include "view/view.h"
 
@@ -176,7 +177,7 @@ static int writeFilterRows(View *view, int row) {
 }
 
 static int nameWidth(View *view) {
-  int frame = frameAreaWidth();
+  int frame = gMasterFrame.frameWidth();
   if (!view->cellWidth || frame <= 500) return 100;
   int width = frame / view->cellWidth - 30;
   return width < 80 ? 80 : width;

@@ -25,6 +25,9 @@ int parseLanguageBlock(LanguageTable *, char **cursor, const char **errorPositio
   return 0;
 }
 
+// No language records exist until the configured colouring is built.
+Language *languageForText(TextBlock *) { return nullptr; }
+
 int copyBounded(const char *source, int length, char *destination, int size) {
   int n = length < size - 1 ? length : size - 1;
   memcpy(destination, source, n);

@@ -7,6 +7,7 @@ const int kLanguageSlots = 1010;
 const int kSyntaxColors = 10;
 
 struct Language;
+struct TextBlock;
 
 struct LanguageTable {
   int32_t count;
@@ -33,3 +34,6 @@ int parseLanguageBlock(LanguageTable *table, char **cursor, const char **errorPo
 int copyBounded(const char *source, int length, char *destination, int size);
 // Logs the prefix and at most 40 characters of the text with its white space collapsed.
 void logTextSnippet(const char *text, const char *prefix);
+
+// The configured language that colours a block, or null.
+Language *languageForText(TextBlock *block);
