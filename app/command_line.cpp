@@ -12,6 +12,7 @@
 #include "app/message_log.h"
 #include "core/strings.h"
 #include "net/kvt_bulk.h"
+#include "view/master_frame.h"
 
 namespace {
 

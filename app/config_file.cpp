@@ -22,6 +22,7 @@
 #include "core/masks.h"
 #include "core/strings.h"
 #include "core/tree_walker.h"
+#include "view/master_frame.h"
 
 TARN_APP_GLOBAL ConfigFile gConfigFile;
 TARN_APP_GLOBAL ConfigFile gConfigBackup;

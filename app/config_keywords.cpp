@@ -14,6 +14,7 @@
 #include "core/general_options.h"
 #include "core/host_callbacks.h"
 #include "core/strings.h"
+#include "view/master_frame.h"
 
 int32_t gFixedTabSize = 0;
 int32_t gSearchDelay = 800;
@@ -21,9 +22,6 @@ int32_t gSearchDelayDefault = 1200;
 int32_t gBackPale = 5;
 int32_t gClipWriteDelay = 750;
 uint8_t gBlockRadar = 0;
-uint8_t gStartMasterMode = 1;
-uint8_t gIsolatedMode = 1;
-uint8_t gLeanStart = 0;
 
 int configNumber(const char *value) {
   if (!strcmp(value, "yes") || !strcmp(value, "true") || !strcmp(value, "on")) return 1;

@@ -10,6 +10,7 @@
 #include "core/options.h"
 #include "net/kvt_bulk.h"
 #include "tests/app/config_testing.h"
+#include "view/master_frame.h"
 
 namespace {
 

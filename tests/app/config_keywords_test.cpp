@@ -12,6 +12,7 @@
 #include "core/general_options.h"
 #include "core/host_callbacks.h"
 #include "tests/app/config_testing.h"
+#include "view/master_frame.h"
 
 namespace {
 
