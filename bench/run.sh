@@ -4,7 +4,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../scripts/wine-env.sh"
-bash "$here/../scripts/build.sh" text_store_bench folder_load_bench >/dev/null
+bash "$here/../scripts/build.sh" text_store_bench folder_load_bench search_bench net_download_bench >/dev/null
 stream="$BUILD_DIR/bench/usr-include.snap"
 if [ ! -f "$stream" ]; then
   mkdir -p "$(dirname "$stream")"
@@ -14,6 +14,13 @@ wine_ready
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/text_store_bench.exe" "Z:${stream//\//\\}"
 tree="${BENCH_TREE:-/usr/include}"
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/folder_load_bench.exe" "Z:${tree//\//\\}"
+bash "$here/search_bench.sh" "$stream" "$tree"
 bash "$here/../scripts/build.sh" syntax_colouring_bench >/dev/null
 c_source="$here/../archive/inflate.cpp"
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/syntax_colouring_bench.exe" "Z:${c_source//\//\\}"
+# The download benchmark talks to the test server on 127.0.0.1, started here and stopped after.
+servers="$here/../tests/net/net_servers.py"
+net_dir="$BUILD_DIR/bench/net"
+/usr/bin/python3 "$servers" start "$net_dir"
+trap '/usr/bin/python3 "$servers" stop "$net_dir"' EXIT
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/net_download_bench.exe" "$(cat "$net_dir/http.port")"
