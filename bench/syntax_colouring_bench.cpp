@@ -2,11 +2,13 @@
 // view scrolling through it would, and compares the time with filling the same rows plainly.
 #include "app/text_set.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_stream.h"
 #include "view/syntax_builtin.h"
 #include "view/syntax_keywords.h"
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -22,23 +24,21 @@ struct Screen {
 
 // The source as one file of a snapfile stream, TABs expanded as composition shows them.
 bool loadSource(const char *path) {
-  FILE *file = fopen(path, "rb");
-  if (!file) return false;
-  gTextSet.addLine(":snapfile pxk,1.0.7,lprefix=:file:,memory", true);
-  gTextSet.addLine("", true);
-  gTextSet.addLine(":file:", true);
-  gTextSet.addLine("bench.c", true);
-  char raw[4096];
-  while (fgets(raw, sizeof raw, file)) {
+  size_t size = 0;
+  char *data = readStreamArgument(path, &size);
+  if (!data) return false;
+  for (const char *header : {":snapfile pxk,1.0.7,lprefix=:file:,memory", "", ":file:", "bench.c"})
+    gTextSet.addLine(header, true);
+  for (const char *raw : splitLines(data, size)) {
     std::string line;
-    for (const char *p = raw; *p && *p != '\n' && *p != '\r'; p++)
+    for (const char *p = raw; *p; p++)
       if (*p == '\t')
         line.append(4 - line.size() % 4, ' ');
       else
         line += *p;
     gTextSet.addLine(line.c_str(), true);
   }
-  fclose(file);
+  free(data);
   gTextSet.addLine("", true);
   return gTextSet.finish() == 0;
 }
@@ -81,10 +81,7 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: syntax_colouring_bench <C source>\n");
     return 2;
   }
-  if (!loadSource(argv[1])) {
-    fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 2;
-  }
+  if (!loadSource(argv[1])) return 2;
   initKeywordSets();
   static Screen screen;
   int screens = 0;
