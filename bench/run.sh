@@ -15,6 +15,9 @@ wine_ready
 tree="${BENCH_TREE:-/usr/include}"
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/folder_load_bench.exe" "Z:${tree//\//\\}"
 bash "$here/search_bench.sh" "$stream" "$tree"
+bash "$here/../scripts/build.sh" syntax_colouring_bench >/dev/null
+c_source="$here/../archive/inflate.cpp"
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/syntax_colouring_bench.exe" "Z:${c_source//\//\\}"
 # The download benchmark talks to the test server on 127.0.0.1, started here and stopped after.
 servers="$here/../tests/net/net_servers.py"
 net_dir="$BUILD_DIR/bench/net"

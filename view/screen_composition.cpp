@@ -24,7 +24,7 @@ const int kMaxMatchPasses = 1000;
 struct RowContext {
   TextBlock *block;
   int blockIndex;
-  Language *language;
+  const Language *language;
   bool included;
   bool nameLineNext;
   bool hitHighlight;
@@ -245,7 +245,7 @@ void View::lookUpRowBlock(int line, RowContext *context) {
     if (markExcluded && pathMatchSet.valid)
       context->included = context->blockIndex < 0 || fsmIndex(context->blockIndex);
   }
-  context->language = context->block ? languageForText(context->block) : nullptr;
+  context->language = context->block ? languageForText(&gConfigFile.languages, context->block) : nullptr;
 }
 
 // A colour text stores each text line's attribute line right behind it in its block; the

@@ -188,6 +188,7 @@ struct View {
   int32_t copiedLine;     // -1 none
   // Composition's work buffers and bookkeeping.
   char expandedLine[kComposeLineSize];
+  char syntaxCodes[kComposeLineSize];  // the colouring of the whole current line
   char tabPattern[kComposeLineSize];
   char attrLine[kScreenCells + 2];
   uint32_t filteredAttrWord;  // the current filtered line's 16-bit attribute, widened
@@ -337,7 +338,7 @@ struct View {
   int paint(HWND window, int leftMargin, int topMargin);
   void composeStatusLines();
   int scrollMaskFields();
-  void highlightLine(int line, const char *text, char *attrs, int width, Language *language);
+  void highlightLine(int line, const char *text, char *attrs, int width, const Language *language);
 
   // Shared text of the status-message family.
   static const char *showCodePageInfo(const char *text);

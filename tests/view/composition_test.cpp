@@ -252,7 +252,7 @@ TEST_F(Compose, ExcludedFilesAndTheFileUnderTheMouse) {
   view->pathMatchSet.valid = 1;
   compose(3);
   EXPECT_EQ(std::string(800, '_'), attrs(1)) << "file a is excluded";
-  EXPECT_EQ(std::string(800, ' '), attrs(7).substr(0, 800)) << "file b is included";
+  EXPECT_EQ(std::string::npos, attrs(7).find('_')) << "file b is included";
   view->pathMatchSet.bytes = nullptr;
 }
 
@@ -272,7 +272,7 @@ TEST_F(Compose, ColourTextUsesItsAttributeLines) {
 }
 
 TEST_F(Compose, HelpMarkupOnlyInHelpBlocks) {
-  fillStore(set, {{"// help", {"see <<Chapter 2>> here", "<<[x]/[x] key>>", "Chapter 2", "[x] key"}}});
+  fillStore(set, {{"// help", {"see <<Chapter 2>> here", "see <<[x]/[x] key>>", "Chapter 2", "[x] key"}}});
   view->attachTextSet(&set);
   TextBlock *help = set.blockAt(1);
   for (int i = 0; i < help->lineCount; i++) help->attrWords[i] |= 8;
@@ -283,8 +283,8 @@ TEST_F(Compose, HelpMarkupOnlyInHelpBlocks) {
   compose(3);
   EXPECT_EQ("see Chapter 2 here ", text(1));
   EXPECT_EQ("    lllllllll  ", cells(1, 15));
-  EXPECT_EQ("[x] ", text(2));
-  EXPECT_EQ("LLL", cells(2, 3));
+  EXPECT_EQ("see [x] ", text(2));
+  EXPECT_EQ("    LLL", cells(2, 7));
   int target = -1;
   char out[200];
   EXPECT_TRUE(expandHelpMarkup(view, 4, set.line(4), out, sizeof out, nullptr, 0, 5, &target));
