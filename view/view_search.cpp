@@ -2,6 +2,7 @@
 // mask parser and line matcher, which composition and the search run share.
 #include <cstring>
 
+#include "app/config_file.h"
 #include "app/message_log.h"
 #include "interact/line_matcher.h"
 #include "view/view.h"
@@ -9,6 +10,7 @@
 // A mask error is shown at once and held for 1500 ms; the parser has logged it.
 int View::parseMasks(int verbose) {
   const char *status = nullptr;
+  searchOptions.fastLoad = gConfigFile.fastLoad;
   int rc = ::parseMasks(&searchOptions, &state.findExpr, state.pathMask, &state.pathExpr, verbose != 0, &status);
   if (status) {
     setMessageHold(1500);
