@@ -134,17 +134,9 @@ void View::startMouseSettleTimer() {
   setViewTimer(this, kTimerMouseSettle, iconPopup.open ? 100 : 500);
 }
 
-// The latest entry whose time of day is not after now wins; on equal times the later entry.
-// The schedule entries are the user command lines that begin with "time".
-void View::runTimeSchedule() {
-  static char scheduledPicture[kScheduleEntrySize];
-  StringTable *commands = gConfigFile.userCommands;
-  if (!commands) return;
-  time_t clock = time(nullptr);
-  struct tm *local = localtime(&clock);
-  if (!local) return;
-  int now = local->tm_hour * 60 + local->tm_min, best = -1;
-  char picture[kScheduleEntrySize] = "";
+bool chooseScheduledPicture(StringTable *commands, int minutesNow, char *picture, int pictureSize) {
+  picture[0] = 0;
+  int best = -1;
   for (int i = 0; i < commands->size(); i++) {
     const char *command = commands->get(i, 24109);
     if (!command || !startsWith(command, "time")) continue;
@@ -163,17 +155,28 @@ void View::runTimeSchedule() {
       logMessage("config: wrong syntax: on time %s", time);
       continue;
     }
-    if (minutes > now || minutes < best) continue;
+    if (minutes > minutesNow || minutes < best) continue;
     best = minutes;
     if (strcmp(action, "background")) {
       logMessage("config: wrong on syntax: %s", action);
       continue;
     }
-    strcopy(picture, rest, sizeof picture);
+    strcopy(picture, rest, pictureSize);
     picture[strcspn(picture, " ")] = 0;
   }
+  return picture[0] != 0;
+}
+
+void View::runTimeSchedule() {
+  static char scheduledPicture[kScheduleEntrySize];
+  if (!gConfigFile.userCommands) return;
+  time_t clock = time(nullptr);
+  struct tm *local = localtime(&clock);
+  char picture[kScheduleEntrySize];
   const char *current = gConfigFile.backgroundPicture;
-  if (picture[0] && (!current || strcmp(current, picture))) {
+  if (local &&
+      chooseScheduledPicture(gConfigFile.userCommands, local->tm_hour * 60 + local->tm_min, picture, sizeof picture) &&
+      (!current || strcmp(current, picture))) {
     strcopy(scheduledPicture, picture, sizeof scheduledPicture);
     gConfigFile.backgroundPicture = scheduledPicture;
     if (loadBackgroundImage() == 0) createConfiguredBackground();
