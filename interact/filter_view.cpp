@@ -349,6 +349,17 @@ void View::toggleAutoFilter() {
   showMessage(autoFilter ? "autofilter on." : "autofilter off, will jump to first result.", true, false);
 }
 
+// The names are marked with the hits, so the list is marked anew, not only laid out again.
+void View::toggleFilenamesInFilter() {
+  if (filterMode != 1) {
+    showMessage("no filtered view is active.", true, false);
+    return;
+  }
+  fileHeaders = !fileHeaders;
+  showMessage(fileHeaders ? "filename display enabled." : "filename display disabled.", false, false);
+  updateFilterList(false, false, 24112);
+}
+
 void View::narrowPathToFile(bool setOnly) {
   if (!currentFileName[0]) {
     showMessage("no subfile selected.", true, false);

@@ -405,6 +405,7 @@ struct View {
   void toggleFilter();
   void toggleFileList();
   void toggleAutoFilter();
+  void toggleFilenamesInFilter();
   void narrowPathToFile(bool setOnly);
 
   // The text blocks the path mask selects: fsmnext and fsmprev answer the next selected block

@@ -208,6 +208,21 @@ TEST_F(FilterView, TogglesAndTheirMessages) {
   EXPECT_EQ(0, view->filterMode);
 }
 
+// The file names are marked while matching: toggling them marks the list anew.
+TEST_F(FilterView, TogglingFileNamesRebuildsTheList) {
+  view->toggleFilenamesInFilter();
+  EXPECT_STREQ("no filtered view is active.", view->statusText);
+  filtered(1);
+  view->toggleFilenamesInFilter();
+  EXPECT_STREQ("filename display disabled.", view->statusText);
+  EXPECT_EQ(Entries({"line 1 has a hit here ", "line 0 has a hit here ", "line 3 has a hit here "}),
+            body(listEntries(view), 2));
+  view->toggleFilenamesInFilter();
+  EXPECT_EQ(Entries({prefixLineOf(0), "dir\\file0.txt ", "line 1 has a hit here ", " ", prefixLineOf(2),
+                     "dir\\file2.txt ", "line 0 has a hit here ", "line 3 has a hit here "}),
+            body(listEntries(view), 2));
+}
+
 TEST_F(FilterView, NarrowingThePathMaskToTheFileUnderTheMouse) {
   view->narrowPathToFile(false);
   EXPECT_TRUE(viewLogHas("no subfile selected."));
