@@ -29,9 +29,6 @@ View *searchingView() {
   gConfigTable.apply();
   View *view = new View();
   view->attachTextSet(&gTextSet);
-  uint8_t inUse = 0, onNameLine = 0;
-  gTextSet.linePrefix(&inUse, &onNameLine);
-  view->setPrefixFlags(inUse, onNameLine);
   view->rows = 50;
   view->columns = 160;
   view->searchOptions.wordSequence = 0;

@@ -98,23 +98,28 @@ void setViewTimer(View *view, int id, int ms) {
 
 void View::onFindKey(int key) {
   if (isIntroText()) return;
-  if (state.pathFieldActive) {
-    invalidatePathMatch();
-    bool changed;
-    if (key == 8 && gShiftDown) {
-      setPathMask("", true);
-      changed = true;
-    } else {
-      changed = editMask(state.pathMask, kPathMaskLimit, &state.pathCursor, &state.pathScroll, key) ||
-                key == kDeleteKey;
-    }
-    if (!changed) return;
-    scrollMaskFields();
-    state.pathFileCount = state.pathFirstLine = -1;
-    state.pathLineSum = -1;
-    restartSearchTimer(1);
+  if (state.pathFieldActive)
+    onPathMaskKey(key);
+  else
+    onFindMaskKey(key);
+}
+
+// SHIFT+Backspace empties the path mask; Delete always counts as a change.
+void View::onPathMaskKey(int key) {
+  invalidatePathMatch();
+  bool emptied = key == 8 && gShiftDown;
+  if (emptied) setPathMask("", true);
+  if (!emptied && !editMask(state.pathMask, kPathMaskLimit, &state.pathCursor, &state.pathScroll, key) &&
+      key != kDeleteKey)
     return;
-  }
+  scrollMaskFields();
+  state.pathFileCount = state.pathFirstLine = -1;
+  state.pathLineSum = -1;
+  restartSearchTimer(1);
+}
+
+// After the auto-reset mark a key starts a new mask, while Backspace and Enter keep the old one.
+void View::onFindMaskKey(int key) {
   bool showAgain = false;
   if (findAutoResetShown) {
     findAutoResetShown = 0;
@@ -127,14 +132,9 @@ void View::onFindKey(int key) {
       scrollMaskFields();
     }
   }
-  bool changed;
-  if (key == 8 && gShiftDown) {
-    setFindMask("", true);
-    changed = true;
-  } else {
-    changed = editMask(state.findMask(), kFindMaskLimit, &state.findCursor, &state.findScroll, key);
-  }
-  if (changed) {
+  bool emptied = key == 8 && gShiftDown;
+  if (emptied) setFindMask("", true);
+  if (emptied || editMask(state.findMask(), kFindMaskLimit, &state.findCursor, &state.findScroll, key)) {
     scrollMaskFields();
     if (!gFirstFindKeyTime) gFirstFindKeyTime = getTickCount64();
     restartSearchTimer(1);

@@ -447,6 +447,8 @@ private:
   void markWordHighlights(const char *text);
   void markSelection(int line, const RowContext *context);
   void showFormatted(bool repaintNow, bool noLog, const char *format, va_list args);
+  void onPathMaskKey(int key);
+  void onFindMaskKey(int key);
   bool chooseFilterBeforeSearch();
   void showFilterResult();
   void countHit(int line, int total);
