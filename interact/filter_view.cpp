@@ -83,7 +83,7 @@ int View::enterFilterMode(int mode, bool noDialogRefresh) {
 // stopped for input or a line number fault.
 int View::markFilterLines(ListCounts *counts, int end) {
   YieldCheck yield;
-  yield.start();
+  yield.start(true);
   uint16_t *flags = filteredAttrs;
   for (int file = fsmnext(-1); file >= 0; file = fsmnext(file)) {
     TextBlock *block = textSet->blockAt(file);

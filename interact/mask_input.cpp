@@ -177,7 +177,7 @@ int View::adaptiveSearchDelay() {
 
 void View::restartSearchTimer(int fromTyping) {
   fileListToFilter();
-  if (iconPopup.open && iconPopup.kind == 3) closeIconPopup(23108, true);
+  closeIconPopup(24108, true);
   if (searchPending) {
     killViewTimer(this, kTimerSearch);
     searchPending = 0;

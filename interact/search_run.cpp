@@ -25,15 +25,16 @@ int topLineFor(int line, int offset) { return line > offset ? line - offset : 0;
 }  // namespace
 
 bool YieldCheck::inputWaiting() {
-  if ((++lines & (kYieldLines - 1)) != kYieldLines - 1) return false;
+  if ((++lines & (kYieldLines - 1)) != kYieldLines - 1 || !yields) return false;
   int64_t now = getTickCount64();
   if (now <= deadline) return false;
   deadline += kYieldSliceMs;
   return GetInputState() != 0;
 }
 
-void YieldCheck::start() {
+void YieldCheck::start(bool giveWay) {
   lines = 0;
+  yields = giveWay;
   deadline = getTickCount64() + kYieldSliceMs;
 }
 
@@ -108,7 +109,7 @@ void View::runSearch(bool noYield) {
   composeStatusLines();
   repaint(0);
   YieldCheck yield;
-  yield.start();
+  yield.start(!noYield);
   memset(state.densityBar, 0, sizeof state.densityBar);
   parseMasks(0);
   buildPathMatchSet(false);
@@ -122,7 +123,7 @@ void View::runSearch(bool noYield) {
         const char *text = block->lineWithAttr(j, &attr);
         if (matchLine(text, attr, &state.findExpr, searchOptions.findMap, nullptr, nullptr, 0, nullptr))
           countHit(block->firstLine + j, total);
-        if (!noYield && yield.inputWaiting()) {
+        if (yield.inputWaiting()) {
           restartSearchTimer(1);
           return;
         }

@@ -7,8 +7,9 @@
 struct YieldCheck {
   int32_t lines;     // lines examined so far
   int64_t deadline;  // tick of the end of the current slice
+  bool yields;       // false: the loop only counts its lines
 
-  void start();
+  void start(bool giveWay);
   // Counts one line; true when the loop should stop for waiting input.
   bool inputWaiting();
 };

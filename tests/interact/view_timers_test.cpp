@@ -123,6 +123,7 @@ TEST_F(ViewTimers, TheFirstHitStandsAtTheFocusRow) {
     EXPECT_EQ(c.line, view->state.currentLine) << c.mask;
     EXPECT_EQ(c.top, view->state.topLine) << c.mask;
     EXPECT_EQ(0, view->searchProgress);
+    EXPECT_EQ(3 * 53, view->state.searchedLines) << "every line of the three files";
   }
 }
 
