@@ -1,0 +1,5 @@
+#include "toolcmd/tool_output.h"
+
+FILE *gToolOutput = nullptr;
+
+FILE *toolOutput() { return gToolOutput ? gToolOutput : stdout; }
