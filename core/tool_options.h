@@ -60,4 +60,41 @@ struct ToolOptions {
   // Line-end copy: bit 1 LF after each line, bit 2 CR LF; the status verb.
   int32_t lineEndMode = 0;
   const char *copyVerb = "copy";
+
+  // Tabs: columns per tab stop, the scan's options, and what the commands counted.
+  int32_t toolTabSize = 8;
+  uint8_t tabScanAll = 0;
+  int32_t tabScanWanted = 0;
+  uint8_t tabListOnly = 0;
+  uint8_t tooLargeSkipped = 0;
+  int32_t tabFiles = 0;
+  int64_t tabsReplaced = 0;
+
+  // Delete, name fixing and the version search.
+  int32_t deletedFiles = 0;
+  int32_t deletedDirs = 0;
+  int32_t protectedFiles = 0;
+  uint8_t fixLowerCase = 0;
+  uint8_t versionNumberOnly = 0;
+
+  // Hex dump: 0 classic, 1 digits, 2 "0x" list, 3 decimal list, 4 text; bit 1 of the comma
+  // flags drops the last comma of the last line, bit 2 that of every line.
+  uint8_t hexWide = 0;
+  int32_t hexMode = 0;
+  int32_t hexLineBytes = 0;
+  int64_t hexStart = 0;
+  int64_t hexLength = 0;
+  int32_t hexCommaFlags = 0;
+  uint8_t hexMarkLineEnds = 0;
+  uint8_t hexCompact = 0;
+
+  // Replace: the hits shown with their surroundings, and the files it changed.
+  uint8_t replaceShowHits = 0;
+  int32_t replaceContext = 32;
+  uint8_t replaceRelativeDistance = 0;
+  int32_t filesProcessed = 0;
+  int32_t filesChanged = 0;
+
+  // Text filter: binary files it passed over.
+  int32_t skippedBinaries = 0;
 };

@@ -14,6 +14,7 @@
 #include "core/status_line.h"
 #include "core/strings.h"
 #include "core/tree_walker.h"
+#include "toolcmd/tool_output.h"
 
 NamedArray gRefDst("RefDst");
 StringTable gScanSources;
@@ -111,9 +112,7 @@ int recordHit(int i, const char *content, const char *hit, int searchedLength, c
 
 void writeName(const char *name) {
   if (gOptions.tool.depToChainFiles && gCommandChain.collectFiles) {
-    Coi *item = new Coi(name, nullptr);
-    gCommandChain.addOutFile(item);
-    Coi::destroy(item);
+    addChainOutFileName(name, nullptr);
     return;
   }
   chainPrintfAttr(gCommandChain, ' ', 0, "%s", name);

@@ -14,6 +14,7 @@
 #include "core/printers.h"
 #include "core/status_line.h"
 #include "core/strings.h"
+#include "toolcmd/tool_output.h"
 
 namespace {
 
@@ -34,17 +35,10 @@ struct HitPrinter {
   void header() {
     if (headerShown || gOptions.noFileNames || gOptions.pure) return;
     headerShown = true;
-    const char *name = item->name();
-    if (gCommandChain.collectText) {
-      char text[kLineLimit + 8], marks[kLineLimit + 8] = "";
-      snprintf(text, sizeof text, ":file %s", name);
-      padRight(marks, sizeof marks, 'f', static_cast<int>(strlen(text)) + 2);
-      gCommandChain.addText(text, marks, 0);
-      return;
-    }
-    setTextColor(gColorFile);
-    gStatusLine.printf("%s :\n", name);
-    setTextColor(-1);
+    if (gCommandChain.collectText)
+      addChainFileHeader(item->name(), 2);
+    else
+      printConsoleFileHeader(item->name());
   }
 
   // The prefix before the line; false when there is none.

@@ -16,6 +16,7 @@
 #include "core/tables.h"
 #include "core/temp_files.h"
 #include "toolcmd/codecs.h"
+#include "toolcmd/tool_output.h"
 #include "toolcmd/tool_probes.h"
 
 namespace {
@@ -194,13 +195,6 @@ int appendRedirect(char *command, const char *target) {
   return 0;
 }
 
-void addChainHeader(const char *name) {
-  char header[kCommandSize + 8], attributes[kCommandSize + 8] = "";
-  snprintf(header, sizeof header, ":file %s", name);
-  padRight(attributes, sizeof attributes, 'f', static_cast<int>(strlen(header)) + 2);
-  gCommandChain.addText(header, attributes, 0);
-}
-
 int noTokenError() { return printError("no valid token in run command. type \"pxk run\" for help.\n") + 9; }
 
 }  // namespace
@@ -269,7 +263,7 @@ int runCommandOnFile(Coi *item, const char *outName, int, int *, int *, int64_t 
   else if (!gOptions.quiet)
     gStatusLine.set("run", name, nullptr, 0);
   if (!target && !echoed && !gOptions.quiet) gStatusLine.finish(0);
-  if (gCommandChain.collectText && !gOptions.noFileNames) addChainHeader(name);
+  if (gCommandChain.collectText && !gOptions.noFileNames) addChainFileHeader(name, 2);
   int code = runOrTest(command);
   int lines = 0;
   if (gCommandChain.collectText && !outName && (lines = collectOutput(target)) < 0) return 9;
@@ -286,13 +280,10 @@ int runCommandOnFile(Coi *item, const char *outName, int, int *, int *, int64_t 
     reported = true;
   }
   if (gCommandChain.collectFiles && (!gCommandChain.useFiles || outName)) {
-    if (outName) {
-      Coi *written = new Coi(outName, nullptr);
-      gCommandChain.addOutFile(written);
-      Coi::destroy(written);
-    } else {
+    if (outName)
+      addChainOutFileName(outName, nullptr);
+    else
       gCommandChain.addOutFile(item);
-    }
   }
   if (gOptions.tool.runStopCode > 0 && code >= gOptions.tool.runStopCode)
     return printError("... rc %d - stopping due to return code.\n", code) + 9;
