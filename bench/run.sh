@@ -5,6 +5,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../scripts/wine-env.sh"
 bash "$here/../scripts/build.sh" text_store_bench folder_load_bench search_bench net_download_bench >/dev/null
+bash "$here/../scripts/build.sh" text_store_bench folder_load_bench replace_bench >/dev/null
 stream="$BUILD_DIR/bench/usr-include.snap"
 if [ ! -f "$stream" ]; then
   mkdir -p "$(dirname "$stream")"
@@ -26,3 +27,5 @@ trap '/usr/bin/python3 "$servers" stop "$net_dir"' EXIT
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/net_download_bench.exe" "$(cat "$net_dir/http.port")"
 bash "$here/../scripts/build.sh" compose_bench >/dev/null
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/compose_bench.exe"
+bench_tmp="$BUILD_DIR/bench"
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/replace_bench.exe" "Z:${bench_tmp//\//\\}"
