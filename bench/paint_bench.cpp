@@ -32,31 +32,6 @@ const int kFrames = 200;
 const int kBlits = 2000;
 const int64_t kStoreBytes = 20LL * 1000 * 1000;
 
-// A memory context with a 32-bit bitmap of its own.
-struct Surface {
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ previous;
-
-  Surface(int width, int height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    dc = CreateCompatibleDC(nullptr);
-    previous = SelectObject(dc, bitmap);
-  }
-  ~Surface() {
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-  }
-};
-
 // The composed rows of one screen.
 struct Screen {
   std::vector<char> text, attrs;
@@ -110,7 +85,8 @@ int main() {
   fillCodeStore(set, kStoreBytes);
   View *view = new View();
   view->attachTextSet(&set);
-  Surface probe(16, 16);
+  PixelImage probe(true);
+  probe.alloc(16, 16);
   view->updateCellMetrics(probe.dc, 0);
   int width = view->textLeft + kColumns * view->cellWidth + 25;
   int height = view->textTop + kRows * view->cellHeight + 4 + view->cellHeight;
@@ -123,7 +99,9 @@ int main() {
   strcpy(view->state.findMask(), "beta");
   view->wordHighlightList()->insert("Red gamma", -1);
 
-  Surface back(width, height), cache(width, height + 800);
+  PixelImage back(true), cache(true);
+  back.alloc(width, height);
+  cache.alloc(width, height + 800);
   view->cacheWidth = width;
   view->cacheHeight = height + 800;
   std::vector<Screen> screens;

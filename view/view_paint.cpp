@@ -30,7 +30,9 @@ const int kMaxCells = 799;
 const int kMaxRows = 599;
 
 // Blits a region of the sprite sheet at full opacity.
-void blitSheet(HDC dc, int x, int y, int w, int h, int sx, int sy) { gSpriteSheet.blit(dc, x, y, w, h, sx, sy, -1, -1, 0); }
+void blitSheet(HDC dc, int x, int y, int w, int h, int sx, int sy) {
+  gSpriteSheet.blit(dc, x, y, w, h, sx, sy, -1, -1, 0);
+}
 
 bool isBlankClass(char c) { return c == 0 || c == '\n' || c == '\r' || c == ' '; }
 

@@ -1,23 +1,20 @@
 #pragma once
-// Shared by the paint tests: a memory canvas of 32-bit pixels to draw into and read back,
+// Shared by the paint tests: a memory canvas (a DIB image) to draw into and read back,
 // and colour conversion between GDI's COLORREF and the canvas's pixels.
 #include <windows.h>
 
 #include <cstdint>
 
+#include "view/pixel_image.h"
+
 struct View;
 
 struct Canvas {
+  PixelImage image{true};
   HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ previous;
-  uint32_t *bits;  // top-down rows, 0x00RRGGBB
   int width, height;
 
   Canvas(int w, int h);
-  ~Canvas();
-  Canvas(const Canvas &) = delete;
-  Canvas &operator=(const Canvas &) = delete;
   void fill(uint32_t colour);
   // The pixel as a COLORREF.
   uint32_t at(int x, int y);
