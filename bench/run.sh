@@ -27,3 +27,4 @@ trap '/usr/bin/python3 "$servers" stop "$net_dir"' EXIT
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/compose_bench.exe"
 bench_tmp="$BUILD_DIR/bench"
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/replace_bench.exe" "Z:${bench_tmp//\//\\}"
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/paint_bench.exe"

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "app/config_keywords.h"
 #include "app/config_table.h"
@@ -10,6 +11,7 @@
 #include "app/text_set.h"
 #include "core/numbers.h"
 #include "core/strings.h"
+#include "view/display_cache.h"
 
 IndentStats gIndentStats;
 ClipAutomation gClipAutomation;
@@ -84,9 +86,15 @@ View::View() {
   clearAttachmentInfo();
   clearWordSelection();
   state.tabSize = gFixedTabSize ? gFixedTabSize : indentTabSize();
+  introRect.init();
+  scrolledOutRect.init();
+  pathLine = 1;
+  if (configGetBool(kSettingDisplayCache)) displayCache = new (std::nothrow) DisplayCache(this);
 }
 
 View::~View() {
+  delete displayCache;
+  displayCache = nullptr;
   if (filterMode) leaveFilterMode(false);
   delete attachment;
   attachment = nullptr;

@@ -194,6 +194,15 @@ struct View {
   uint32_t filteredAttrWord;  // the current filtered line's 16-bit attribute, widened
   uint8_t lastBlankScreen;
   int64_t composeMs;
+  // Painting: the sizes of the back buffer and of the display cache's bitmap, the two hot
+  // areas the painter itself draws, and the switches of other layers that the painter reads.
+  int32_t backWidth, backHeight;
+  int32_t cacheWidth, cacheHeight;
+  ButtonRect introRect;        // the open area of an empty view
+  ButtonRect scrolledOutRect;  // the hint that the text lies left of the window
+  uint8_t pathLine;            // the path-mask line is shown; set at construction
+  uint8_t maskInsertMode;      // the caret of a mask field is a bar (insert) or a line
+  uint8_t scrollDrag;          // the scroll thumb is being dragged
 
   View();
   ~View();
@@ -334,8 +343,15 @@ struct View {
   View *clearWordSelection();
   bool isIntroText(TextBlock **outBlock = nullptr);
 
-  // Operations of later display layers.
+  // Painting.
   int paint(HWND window, int leftMargin, int topMargin);
+  void resetButtonRects();
+  static void fillRect(HDC dc, int left, int top, int right, int bottom, uint32_t colour);
+  int drawCellRow(HDC dc, int x, int y, int n, int *inOutClip, const char *text, const char *attr, int rowType);
+  int drawCachedRow(HDC dc, HDC cacheContext, HFONT font, int line, int x, int y, int sourceOffset, int height, int n,
+                    int clipRight, const char *text, const char *attr, bool direct, int rowType);
+
+  // Operations of later display layers.
   void composeStatusLines();
   int scrollMaskFields();
   void highlightLine(int line, const char *text, char *attrs, int width, const Language *language);
