@@ -294,6 +294,13 @@ struct View {
   void invalidatePathMatch();
   // The path match set's byte of a text block; 1 for a set that is out of date.
   int fsmIndex(int file);
+  // Selects the text blocks by the path mask, cached by mask text and block count; 0, or 9
+  // when out of memory. parseFirst parses the masks before.
+  int buildPathMatchSet(bool parseFirst);
+  // The next or previous selected block index (from -1 for the first), -1 when none; below
+  // -1 for a set that is not usable.
+  int fsmnext(int file);
+  int fsmprev(int file);
   int countAnyHighlights();
   int filterModeOf(bool fileListAsText) const;
   bool isFileList() const { return filterMode == 2; }
