@@ -8,6 +8,7 @@
 #include "app/loader_threads.h"
 #include "app/message_log.h"
 #include "app/text_set.h"
+#include "core/counted_text_set.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 
@@ -63,6 +64,7 @@ View::View() {
   state.pathFileCount = state.pathFirstLine = -1;
   state.pathLineSum = -1;
   mouseX = mouseY = -1;
+  mouseLine = -1;
   hoverBookmark = -1;
   hitLine = resultLine = resultFocusLine = flashLine = copiedLine = -1;
   targetLine = -1;
@@ -88,6 +90,8 @@ View::View() {
 
 View::~View() {
   if (filterMode) leaveFilterMode(false);
+  delete clipWordGroup;
+  clipWordGroup = nullptr;
   delete attachment;
   attachment = nullptr;
   free(pathMatchSet.bytes);
