@@ -33,9 +33,7 @@ class StatusLines : public ::testing::Test {
     gConfigTable.setInt(kSettingAssist, 0);
     new (&gMasterFrame) MasterFrame();
     fillStore(set, {{"src\\a.cpp", {"int a;", "int b;"}}, {"doc\\b.txt", {"text"}}});
-    view = new View();
-    view->attachTextSet(&set);
-    view->setPrefixFlags(set.prefixInUse, set.nameOnPrefixLine);
+    view = newStoreView(set);
     view->rows = kRows;
     view->cellWidth = 8;
     view->innerW = 1200;

@@ -34,9 +34,7 @@ class ViewOps : public ::testing::Test {
     clearFrame();
     fillStore(set, {{"src\\a.cpp", {"a1", "a2"}}, {"src\\b.h", {"b1"}}, {"doc\\c.txt", {"c1", "c2", "c3"}}});
     for (int i = 1; i <= 3; i++) {
-      View *view = views[i] = new View();
-      view->attachTextSet(&set);
-      view->setPrefixFlags(set.prefixInUse, set.nameOnPrefixLine);
+      View *view = views[i] = newStoreView(set);
       view->viewIndex = i - 1;
       view->rows = 6;
       gViewTable[i] = view;
