@@ -110,12 +110,12 @@ struct StatusRow {
   // Fills blanks up to column end and writes the piece at column at, when the text ends
   // before at and the piece stays on the screen row. Answers whether it was placed.
   bool place(const char *piece, int at, int end) {
-    int used = length(), length = (int)strlen(piece);
-    if (used >= at || at + length >= kScreenCells) return false;
+    int used = length(), size = (int)strlen(piece);
+    if (used >= at || at + size >= kScreenCells) return false;
     int fill = end < kScreenCells ? end : kScreenCells - 1;
     for (int i = used; i < fill; i++) text[i] = ' ';
     text[fill > used ? fill : used] = 0;
-    memcpy(text + at, piece, length);
+    memcpy(text + at, piece, size);
     return true;
   }
 };
