@@ -9,6 +9,7 @@
 #include "app/loader_threads.h"
 #include "app/message_log.h"
 #include "app/text_set.h"
+#include "core/counted_text_set.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "view/display_cache.h"
@@ -65,6 +66,7 @@ View::View() {
   state.pathFileCount = state.pathFirstLine = -1;
   state.pathLineSum = -1;
   mouseX = mouseY = -1;
+  mouseLine = -1;
   hoverBookmark = -1;
   hitLine = resultLine = resultFocusLine = flashLine = copiedLine = -1;
   targetLine = -1;
@@ -96,6 +98,8 @@ View::~View() {
   delete displayCache;
   displayCache = nullptr;
   if (filterMode) leaveFilterMode(false);
+  delete clipWordGroup;
+  clipWordGroup = nullptr;
   delete attachment;
   attachment = nullptr;
   free(pathMatchSet.bytes);

@@ -17,6 +17,7 @@ struct DisplayCache;
 struct Language;
 struct TextAttachment;
 struct RowContext;
+struct TextCountSet;
 
 const int kStatusTextSize = 4096;
 const int kTitleSize = 200;
@@ -159,7 +160,7 @@ struct View {
   int64_t lastBookmarkClick;
   int64_t lastInputTick;
   int32_t overlapState;
-  char *clipWordGroup;
+  TextCountSet *clipWordGroup;  // the clipboard's folded words while the group is on
   uint8_t findAutoResetShown, hoverMark;
   ButtonRect buttons[kViewButtons];
   ButtonRect extraButtons[kViewButtonsExtra];
@@ -203,6 +204,15 @@ struct View {
   uint8_t pathLine;            // the path-mask line is shown; set at construction
   uint8_t maskInsertMode;      // the caret of a mask field is a bar (insert) or a line
   uint8_t scrollDrag;          // the scroll thumb is being dragged
+  // Where the top line lay across a reload: its block index and its offset in that block,
+  // both 0 when nothing is remembered.
+  int32_t rememberedBlock, rememberedOffset;
+  // The position display (Ctrl+I): 0 off, 1 on, 2 with the display line. It shows the mouse
+  // position record: the display line (-1 none), its index within its text block and the
+  // column counted from 1.
+  uint8_t positionDisplay;
+  int32_t mouseLine, mouseLineInFile, mouseColumn;
+  uint8_t buttonHold;  // a mouse button went down in the view and is still held
 
   View();
   ~View();
@@ -303,6 +313,13 @@ struct View {
   void invalidatePathMatch();
   // The path match set's byte of a text block; 1 for a set that is out of date.
   int fsmIndex(int file);
+  // Selects the text blocks by the path mask, cached by mask text and block count; 0, or 9
+  // when out of memory. parseFirst parses the masks before.
+  int buildPathMatchSet(bool parseFirst);
+  // The next or previous selected block index (from -1 for the first), -1 when none; below
+  // -1 for a set that is not usable.
+  int fsmnext(int file);
+  int fsmprev(int file);
   int countAnyHighlights();
   int filterModeOf(bool fileListAsText) const;
   bool isFileList() const { return filterMode == 2; }
@@ -355,6 +372,33 @@ struct View {
   void composeStatusLines();
   int scrollMaskFields();
   void highlightLine(int line, const char *text, char *attrs, int width, const Language *language);
+
+  // Operations on the view as a whole; the broadcasts over all views are in view_operations.h.
+  View *leftView();
+  View *rightView();
+  View *leftOrLastView();
+  View *rightOrFirstView();
+  void activate(bool force);
+  bool isHiddenByMaximized() const;
+  void saveJumpPosition();
+  void restoreJumpPosition(int siteCode);
+  void copyStateFrom(View *other, bool full);
+  void swapContentWith(View *other);
+  void cycleViews(int direction);
+  void broadcastNotifyOthers(int type, int a, int b);
+  void rememberTopLine();
+  void restoreTopLine();
+  int startFindMaskAutoReset();
+  void cycleFindMaskAutoReset(bool toggle);
+  void oneClickSearchOff();
+  void toggleOneClickSearchAll();
+  void toggleGrayExcluded();
+  void toggleLineMatch();
+  void toggleClipboardWordGroup();
+  void clearMouseTrack();
+  // 0 nothing done, 1 reloaded, 9 the configuration could not be read again. outExists
+  // tells whether the configuration file is there.
+  int reloadConfig(bool *outExists, bool force);
 
   // Shared text of the status-message family.
   static const char *showCodePageInfo(const char *text);
