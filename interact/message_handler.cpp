@@ -17,7 +17,6 @@
 #include "view/window_classes.h"
 
 uint8_t gShiftDown, gCtrlDown, gAltDown;
-uint8_t gLeftButtonDown, gRightButtonDown, gMiddleButtonDown;
 int32_t gLastKeyCode;
 View *gActiveView;
 View *gLastMouseView;
@@ -138,8 +137,8 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       recomposeAndRepaint(24101);
       return 0;
     case kActivateMessage:
-      // The activation itself is the view operations' View::activate, not here yet.
       logMessage("ext. activate %d", (int)wParam);
+      activate((uint8_t)wParam != 0);
       return 0;
     default:
       if (isKeyMessage(message)) return onKeyInput(window, message, wParam, lParam);

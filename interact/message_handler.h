@@ -9,8 +9,6 @@ struct View;
 
 // Sampled at every view message; ALT clears CTRL, so AltGr never acts as CTRL.
 extern uint8_t gShiftDown, gCtrlDown, gAltDown;
-// A press seen by a view and not yet released.
-extern uint8_t gLeftButtonDown, gRightButtonDown, gMiddleButtonDown;
 extern int32_t gLastKeyCode;  // virtual key of the last WM_KEYDOWN
 extern View *gActiveView;     // the view that last became active through input
 extern View *gLastMouseView;  // the view of the last mouse move or button release

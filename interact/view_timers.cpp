@@ -15,6 +15,7 @@
 #include "interact/mask_input.h"
 #include "view/busy_mode.h"
 #include "view/master_frame.h"
+#include "view/view_operations.h"
 #include "view/view.h"
 
 namespace {
@@ -34,10 +35,6 @@ int youngestMessageAge(int64_t now) {
     if (age < youngest) youngest = (int)age;
   }
   return youngest;
-}
-
-void recomposeAllViews() {
-  for (int i = 1; i <= gViewCount; i++) gViewTable[i]->recomposeAndRepaint(24109);
 }
 
 // A schedule entry's time of day in minutes, or -1 when it is not "HH:MM".
@@ -82,6 +79,9 @@ void View::onTimer(int id) {
     case kTimerReload:
       executeCommand(2017, 0, 0);
       break;
+    case kTimerConfigReload:
+      reloadConfigOnActivation();
+      break;
     case kTimerSchedule:
       runTimeSchedule();
       setViewTimer(this, kTimerSchedule, 10000);
@@ -91,8 +91,8 @@ void View::onTimer(int id) {
       recomposeAndRepaint(24109);
       break;
     case kTimerMouseRest:
-      for (int i = 1; i <= gViewCount; i++) gViewTable[i]->mouseRested = 1;
-      recomposeAllViews();
+      forEachView([](View *view) { view->mouseRested = 1; });
+      repaintAllViews(false);
       break;
     case kTimerButtonMark:
       markedButton = 0;
@@ -122,6 +122,15 @@ void View::onTimer(int id) {
       // The clipboard automation, the file monitor tick and the idle hook have no work yet.
       break;
   }
+}
+
+// The configuration is read again when its file changed; without a file there is nothing to
+// watch on activation any more.
+void View::reloadConfigOnActivation() {
+  if (!gConfigFile.reloadOnActivate) return;
+  bool exists = true;
+  reloadConfig(&exists, false);
+  if (!exists) gConfigFile.reloadOnActivate = 0;
 }
 
 void View::startMouseSettleTimer() {
