@@ -18,11 +18,11 @@
 #include "interact/view_timers.h"
 #include "view/busy_mode.h"
 #include "view/master_frame.h"
+#include "view/status_lines.h"
 #include "view/view.h"
 #include "view/window_classes.h"
 
 int32_t gNextSearchDelay;
-int64_t gFirstFindKeyTime;
 
 namespace {
 
@@ -136,7 +136,7 @@ void View::onFindMaskKey(int key) {
   if (emptied) setFindMask("", true);
   if (emptied || editMask(state.findMask(), kFindMaskLimit, &state.findCursor, &state.findScroll, key)) {
     scrollMaskFields();
-    if (!gFirstFindKeyTime) gFirstFindKeyTime = getTickCount64();
+    if (!gFirstFindKeyTick) gFirstFindKeyTick = getTickCount64();
     restartSearchTimer(1);
   } else if (showAgain) {
     composeStatusLines();
@@ -258,7 +258,7 @@ void View::pasteClipboard(bool strict) {
                    "no suitable text found in clipboard:\n- text must be ASCII (no rich text format)\n- it must "
                    "start with \":tarnwell-bookmarks\"\n",
                    "cannot import bookmarks", MB_OK);
-  } else if (pasteInsertMode) {
+  } else if (maskInsertMode) {
     insertIntoMask(text);
   } else {
     strcopy(state.selectionText, text, kBookmarkTextSize);

@@ -11,5 +11,4 @@ struct KeyTime {
   int32_t key;
 };
 
-extern int32_t gNextSearchDelay;   // ms for every arming of timer 1 until it fires; 0 none
-extern int64_t gFirstFindKeyTime;  // the first key ever typed into a find mask; 0 none
+extern int32_t gNextSearchDelay;  // ms for every arming of timer 1 until it fires; 0 none

@@ -20,7 +20,7 @@ void View::onActivate(bool on, bool) {
   if (gVerbose.trace) logMessage("[blue] view %lu %s", (unsigned long)(viewIndex + 1), on ? "active" : "inactive");
   if (on) {
     gActiveView = this;
-    if (!wasActive) repaint(0);
+    if (!startFindMaskAutoReset() && !wasActive) repaint(0);
   } else {
     tooltipText[0] = 0;
     if (wasActive) repaint(0);

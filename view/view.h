@@ -238,7 +238,6 @@ struct View {
   uint64_t searchStartPerf;
   int32_t firstHitLine;  // the first hit of the last list rebuild, -1 none
   uint8_t currentLineMoved;
-  uint8_t pasteInsertMode;  // a paste goes in at the mask's cursor
   uint8_t mouseLeft;
   int64_t mouseSettleTick;
   int32_t markedButton;

@@ -298,7 +298,7 @@ TEST_F(ViewMessages, PasteTakesATextCopiedElsewhere) {
   view->pasteClipboard(false);
   EXPECT_STREQ("copied elsewhere", view->state.findMask());
   view->state.pathFieldActive = 1;
-  view->pasteInsertMode = 1;
+  view->maskInsertMode = 1;
   view->pasteClipboard(false);
   EXPECT_STREQ("copied elsewhere", view->state.pathMask) << "inserted at the path cursor";
   gClipboardHolder.clear();
