@@ -59,13 +59,8 @@ TEST(FilteredViewScreen, ListRowsAsPainted) {
   ASSERT_EQ(1, view->filterMode);
   ASSERT_EQ(6, view->state.hitCount);
   pumpUntil([] { return false; }, 500);  // Wine hands the painted window to the X server meanwhile
-  std::string shotFolder = windowsPath(folder);
-  FILE *ready = fopen((shotFolder + "\\ready").c_str(), "w");
-  ASSERT_NE(nullptr, ready);
-  fclose(ready);
-  ASSERT_TRUE(waitForScreenshot(shotFolder)) << "no screenshot came";
   PixelImage shot(false);
-  ASSERT_EQ(0, shot.loadPngFile((shotFolder + "\\shot.png").c_str()));
+  ASSERT_TRUE(takeScreenshot(windowsPath(folder), &shot)) << "no screenshot came";
 
   POINT origin = {0, 0};
   ClientToScreen(view->hwnd, &origin);

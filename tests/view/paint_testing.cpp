@@ -1,5 +1,7 @@
 #include "tests/view/paint_testing.h"
 
+#include <cstdio>
+
 #include "app/fonts.h"
 #include "view/embedded_images.h"
 #include "view/view.h"
@@ -38,11 +40,18 @@ std::string windowsPath(const std::string &linuxPath) {
 
 bool fileExists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-bool waitForScreenshot(const std::string &folder) {
+static bool waitForScreenshot(const std::string &folder) {
   for (int i = 0; i < 1200 && !fileExists(folder + "\\shot.png"); i++) {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     Sleep(50);
   }
   return fileExists(folder + "\\shot.png");
+}
+
+bool takeScreenshot(const std::string &folder, PixelImage *shot) {
+  FILE *ready = fopen((folder + "\\ready").c_str(), "w");
+  if (!ready) return false;
+  fclose(ready);
+  return waitForScreenshot(folder) && shot->loadPngFile((folder + "\\shot.png").c_str()) == 0;
 }

@@ -28,8 +28,9 @@ void loadPaintResources();
 // A view with the cell metrics of the main font, measured on the given context.
 void measureCells(View *view, HDC dc);
 
-// Screenshots taken by paint_screenshot.sh: the Linux folder it names, seen through drive Z:,
-// and the wait, pumping the view's messages, until shot.png lies in it (at most 60 s).
+// Screenshots taken by paint_screenshot.sh: the Linux folder it names, seen through drive Z:;
+// takeScreenshot says "ready" in that folder, pumps the view's messages until shot.png lies in
+// it (at most 60 s) and reads it, false when none came.
 std::string windowsPath(const std::string &linuxPath);
 bool fileExists(const std::string &path);
-bool waitForScreenshot(const std::string &folder);
+bool takeScreenshot(const std::string &folder, PixelImage *shot);

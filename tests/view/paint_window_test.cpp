@@ -220,12 +220,8 @@ TEST_F(PaintWindow, ScreenshotOfAComposedView) {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     Sleep(50);
   }
-  FILE *ready = fopen((shotFolder + "\\ready").c_str(), "w");
-  ASSERT_NE(nullptr, ready);
-  fclose(ready);
-  ASSERT_TRUE(waitForScreenshot(shotFolder)) << "no screenshot came";
   PixelImage shot(false);
-  ASSERT_EQ(0, shot.loadPngFile((shotFolder + "\\shot.png").c_str()));
+  ASSERT_TRUE(takeScreenshot(shotFolder, &shot)) << "no screenshot came";
 
   POINT origin = {0, 0};
   ClientToScreen(view->hwnd, &origin);
