@@ -28,6 +28,7 @@ const int kComposeLineSize = 4096;
 const int kMaxPictures = 10;
 const int kViewButtons = 61;
 const int kViewButtonsExtra = 22;
+const int kInfoTextSize = 791;
 
 // A drawn control's rectangle, recorded at paint time; left -1 hides it.
 struct ButtonRect {
@@ -213,6 +214,14 @@ struct View {
   uint8_t positionDisplay;
   int32_t mouseLine, mouseLineInFile, mouseColumn;
   uint8_t buttonHold;  // a mouse button went down in the view and is still held
+  // The information box (kind 2: a list text) and where the tooltip shows until when; the
+  // rectangles of the boxes and buttons of the overlay layers, recorded at paint time.
+  char infoText[kInfoTextSize];
+  int32_t infoKind;
+  int32_t tooltipX, tooltipY;
+  int64_t tooltipDeadline;
+  ButtonRect infoBoxRect, logButtonRect, stopButtonRect;
+  uint8_t positionBoxShown;
 
   View();
   ~View();
