@@ -2,13 +2,12 @@
 // through it one line at a time does, with syntax colouring on and off, and prints the
 // time with colouring as a ratio to the time without.
 #include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/text_set.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_stream.h"
+#include "bench/bench_view.h"
 #include "view/syntax_keywords.h"
-#include "view/view.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -31,22 +30,15 @@ bool loadSource(const char *path) {
   return gTextSet.finish() == 0;
 }
 
-// Best time of scrolling through the whole text, one composed screen per line.
-double timeScrolling(View *view, bool colour, int *screens) {
+// The time of scrolling through the whole text, one composed screen per line.
+double timeScrolling(View *view, bool colour, int screens) {
   gConfigFile.syntaxColoring = colour;
-  int last = gTextSet.totalLines - kTextRows;
-  double best = 1e30;
-  for (int round = 0; round < kRounds; round++) {
-    double t0 = nowMs();
-    for (int top = 0; top < last; top++) {
-      view->state.topLine = top;
-      view->composeScreen(0);
-    }
-    double t = nowMs() - t0;
-    if (t < best) best = t;
+  double t0 = nowMs();
+  for (int top = 0; top < screens; top++) {
+    view->state.topLine = top;
+    view->composeScreen(0);
   }
-  *screens = last;
-  return best;
+  return nowMs() - t0;
 }
 
 }  // namespace
@@ -56,24 +48,19 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: syntax_colouring_bench <C source>\n");
     return 2;
   }
-  gConfigTable.init();
-  gConfigTable.apply();
-  gConfigTable.setInt(kSettingAssist, 0);
+  initBenchSettings();
   if (!loadSource(argv[1])) return 2;
   initKeywordSets();
-  View *view = new View();
-  view->attachTextSet(&gTextSet);
+  View *view = newBenchView(&gTextSet, kTextRows);
   view->setPrefixFlags(gTextSet.prefixInUse, gTextSet.nameOnPrefixLine);
-  view->rows = kTextRows + 2;
-  view->columns = 200;
-  view->cellWidth = 8;
-  view->cellHeight = 16;
-  view->innerW = 1650;
-  view->state.tabSize = 4;
-  int screens = 0;
-  double plainMs = timeScrolling(view, false, &screens);
-  double colourMs = timeScrolling(view, true, &screens);
-  if (screens <= 0 || plainMs <= 0) return 1;
+  int screens = gTextSet.totalLines - kTextRows;
+  if (screens <= 0) return 1;
+  // Best of alternating rounds, so that a busy moment of the machine hits both alike.
+  double plainMs = 1e30, colourMs = 1e30;
+  for (int round = 0; round < kRounds; round++) {
+    plainMs = std::min(plainMs, timeScrolling(view, false, screens));
+    colourMs = std::min(colourMs, timeScrolling(view, true, screens));
+  }
   printf("syntax colouring: scrolling %d lines of C one line at a time, screens of %d x 200 cells (%d-bit build)\n",
          gTextSet.totalLines, kTextRows, (int)sizeof(void *) * 8);
   printf("compose a screen: %.1f us with colouring, %.1f us without\n", colourMs * 1000 / screens,

@@ -24,13 +24,8 @@ class InfoBoxes : public ::testing::Test {
   void SetUp() override {
     resetViewWorld();
     view.reset(new View());
-    measureCells(view.get(), canvas.dc);
+    frame = canvasFrame(view.get(), canvas);
     view->rows = 20;
-    frame.dc = canvas.dc;
-    frame.width = kWidth;
-    frame.height = kHeight;
-    frame.leftMargin = view->textLeft;
-    frame.topMargin = view->textTop;
     HGDIOBJ previous = SelectObject(canvas.dc, gBookFont);
     GetTextExtentPoint32A(canvas.dc, "X", 1, &letter);
     SelectObject(canvas.dc, previous);

@@ -28,13 +28,8 @@ class LoadingScreen : public ::testing::Test {
     resetViewWorld();
     resetTransferStats();
     view.reset(new View());
-    measureCells(view.get(), canvas.dc);
+    frame = canvasFrame(view.get(), canvas);
     view->rows = 30;
-    frame.dc = canvas.dc;
-    frame.width = kWidth;
-    frame.height = kHeight;
-    frame.leftMargin = view->textLeft;
-    frame.topMargin = view->textTop;
   }
   void TearDown() override {
     clearBusy();

@@ -27,13 +27,8 @@ class MessageOverlay : public ::testing::Test {
     resetViewWorld();
     gOverlayPin = gOverlayWide = 0;
     view.reset(new View());
-    measureCells(view.get(), canvas.dc);
+    frame = canvasFrame(view.get(), canvas);
     view->rows = 30;
-    frame.dc = canvas.dc;
-    frame.width = kWidth;
-    frame.height = kHeight;
-    frame.leftMargin = view->textLeft;
-    frame.topMargin = view->textTop;
     step = view->overlayLineHeight;
     baseY = view->textTop + (view->rows - 3) * view->cellHeight;
   }

@@ -76,6 +76,17 @@ void measureCells(View *view, HDC dc) {
   view->updateCellMetrics(dc, 0);
 }
 
+PaintFrame canvasFrame(View *view, Canvas &canvas) {
+  measureCells(view, canvas.dc);
+  PaintFrame frame = {};
+  frame.dc = canvas.dc;
+  frame.width = canvas.width;
+  frame.height = canvas.height;
+  frame.leftMargin = view->textLeft;
+  frame.topMargin = view->textTop;
+  return frame;
+}
+
 void openPaintFrame() {
   resetViewWorld();
   gConfigTable.setInt(kSettingAssist, 0);

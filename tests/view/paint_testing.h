@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "view/paint_layers.h"
 #include "view/pixel_image.h"
 
 struct View;
@@ -33,6 +34,9 @@ uint32_t swapRedBlue(uint32_t colour);
 void loadPaintResources();
 // A view with the cell metrics of the main font, measured on the given context.
 void measureCells(View *view, HDC dc);
+// The view measured on the canvas, and a paint frame over the whole canvas with the view's
+// text margins.
+PaintFrame canvasFrame(View *view, Canvas &canvas);
 // Settings and log at their defaults and an empty master frame of 900 x 600 at (40, 40),
 // ready to paint views in.
 void openPaintFrame();
