@@ -1,6 +1,6 @@
 // The information box, the tooltip and the mouse position box. Each is measured first and
-// then placed so that it stays inside the view; the information box and the tooltip record
-// their rectangles for the hit tests of the view's buttons.
+// then placed by its anchor or point; the information box and the tooltip record their
+// rectangles for the hit tests of the view's buttons.
 #include "view/info_boxes.h"
 
 #include <algorithm>
@@ -120,7 +120,6 @@ void paintInfoBox(View *view, const PaintFrame &frame) {
   layInfoLines(dc, view->infoText, 0, 0, &boxW, &boxH, false);
   int left = std::max((int)anchor.x - boxW - 10, 10), top = std::max((int)anchor.y - boxH - 5, 10);
   drawInfoFrame(view, dc, left, top, boxW, boxH);
-  SetBkMode(dc, TRANSPARENT);
   layInfoLines(dc, view->infoText, left, top + textTop, &boxW, &boxH, true);
   if (previousFont) SelectObject(dc, previousFont);
 }
