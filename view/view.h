@@ -31,6 +31,7 @@ const int kComposeLineSize = 4096;
 const int kMaxPictures = 10;
 const int kViewButtons = 61;
 const int kViewButtonsExtra = 22;
+const int kInfoTextSize = 791;
 
 // A drawn control's rectangle, recorded at paint time; left -1 hides it.
 struct ButtonRect {
@@ -244,6 +245,14 @@ struct View {
   uint32_t resultCapacity;  // entries of the filter list, fixed when a filter mode is entered
   FilterEntryMemo filterEntry;
   FilterMemo filterMemo;
+  // The information box (kind 2: a list text) and where the tooltip shows until when; the
+  // rectangles of the boxes and buttons of the overlay layers, recorded at paint time.
+  char infoText[kInfoTextSize];
+  int32_t infoKind;
+  int32_t tooltipX, tooltipY;
+  int64_t tooltipDeadline;
+  ButtonRect infoBoxRect, logButtonRect, stopButtonRect;
+  uint8_t positionBoxShown;
 
   View();
   ~View();
