@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,11 +33,7 @@ class HelpView : public ::testing::Test {
     gConfigFile.linuxMode = 0;
     fillStore(set, {{"notes.txt", {"first", "second"}}, {"src\\main.cpp", {"int main() {}"}}});
     view = newStoreView(set);
-    view->rows = 30;
-    view->cellWidth = 8;
-    view->cellHeight = 16;
-    view->innerW = 800;
-    view->state.tabSize = 4;
+    setTestMetrics(view, 30);
   }
   void TearDown() override {
     delete view;
@@ -244,16 +239,9 @@ TEST_F(HelpView, NameOnThePrefixLine) {
 // A help page with a picture in a real window, taken from the display by
 // paint_screenshot.sh.
 TEST(HelpWindow, ScreenshotOfHelpWithPicture) {
-  const char *folder = getenv("TARNWELL_SCREENSHOT_DIR");
-  if (!folder) GTEST_SKIP() << "runs from paint_screenshot.sh, which takes the screenshot";
-  resetViewWorld();
-  gConfigTable.setInt(kSettingAssist, 0);
-  registerTestClasses();
-  clearFrame();
-  loadPaintResources();
-  gStartMasterMode = 1;
-  gMasterFrame.initArea();
-  gMasterFrame.setArea(40, 40, 1000, 700, 20, false);
+  std::string folder = screenshotFolder();
+  if (folder.empty()) GTEST_SKIP() << "runs from paint_screenshot.sh, which takes the screenshot";
+  openPaintFrame(40, 40, 1000, 700);
   fillStore(gTextSet, {{"notes.txt", {"first", "second"}}});
   View *view = gMasterFrame.insertView(0);
   ASSERT_NE(nullptr, view);
@@ -264,25 +252,8 @@ TEST(HelpWindow, ScreenshotOfHelpWithPicture) {
   const BuiltinPicture &picture = gBuiltinPictures[placed.picture];
   EXPECT_STREQ("basekeys", picture.name);
   RedrawWindow(view->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  std::string shotFolder = "Z:" + std::string(folder);
-  for (char &c : shotFolder)
-    if (c == '/') c = '\\';
-  for (int i = 0; i < 10; i++) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    Sleep(50);
-  }
-  FILE *ready = fopen((shotFolder + "\\ready").c_str(), "w");
-  ASSERT_NE(nullptr, ready);
-  fclose(ready);
-  std::string shotPath = shotFolder + "\\shot.png";
-  for (int i = 0; i < 1200 && GetFileAttributesA(shotPath.c_str()) == INVALID_FILE_ATTRIBUTES; i++) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    Sleep(50);
-  }
   PixelImage shot(false);
-  ASSERT_EQ(0, shot.loadPngFile(shotPath.c_str())) << "no screenshot came";
+  ASSERT_TRUE(takeScreenshot(folder, &shot)) << "no screenshot came";
   POINT origin = {0, 0};
   ClientToScreen(view->hwnd, &origin);
 
@@ -300,7 +271,7 @@ TEST(HelpWindow, ScreenshotOfHelpWithPicture) {
   }
   EXPECT_GT(same, samples * 9 / 10) << "picture pixels on screen";
 
-  // The heading's row shows text, and the back link of a chapter line its blue underline.
+  // The back link of the chapter line shows its blue underline.
   int linkRow = -1;
   for (int row = 1; row < view->rows - 2 && linkRow < 0; row++)
     if (strchr(view->screen.attrRows[row], 'l')) linkRow = row;

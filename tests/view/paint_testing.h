@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "view/pixel_image.h"
 
@@ -26,3 +27,11 @@ uint32_t swapRedBlue(uint32_t colour);
 void loadPaintResources();
 // A view with the cell metrics of the main font, measured on the given context.
 void measureCells(View *view, HDC dc);
+// Default settings without assistance, the paint resources, and an empty master frame at
+// the given area.
+void openPaintFrame(int x, int y, int w, int h);
+// The folder paint_screenshot.sh names, as a Windows path; empty when the test runs alone.
+std::string screenshotFolder();
+// Lets the windows reach the display, tells paint_screenshot.sh so, waits for its screenshot
+// (pumping messages, at most 60 s) and loads it; false when none came.
+bool takeScreenshot(const std::string &folder, PixelImage *shot);
