@@ -89,7 +89,9 @@ int loadLineCallback(const char *text, int length, bool addLineEnd) {
   if (addLineEnd) buffer[n++] = '\n';
   buffer[n] = 0;
   int rc = storeLine(buffer, n);
-  gLoadPreviewText.add(text, static_cast<int>(strnlen(text, n)));
+  // The band takes text only until it is full; measuring every line for it costs time.
+  if (gLoadPreviewText.writePos.load(std::memory_order_relaxed) < kLoadPreviewSize)
+    gLoadPreviewText.add(text, static_cast<int>(strnlen(text, n)));
   if (!isLoadRunning() && gSinkPumpThrottle.due()) pumpMessages();
   return rc;
 }

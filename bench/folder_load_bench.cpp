@@ -14,6 +14,7 @@
 #include "core/file_set.h"
 #include "core/host_callbacks.h"
 #include "core/param_parser.h"
+#include "core/snapfile_writer.h"
 #include "core/tree_walker.h"
 
 namespace {
@@ -53,6 +54,7 @@ double timeRead(const std::string &root, long long *bytes) {
 double timeLoad(const std::string &root) {
   gTextSet.clear();
   double t0 = nowMs();
+  setSnapAttributes(7);  // as the browser does: header lines carry each file's time and size
   resetFileSet();
   addSingleDirRoot(root.c_str());
   gLoadTarget = &gTextSet;

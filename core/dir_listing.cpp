@@ -3,12 +3,14 @@
 #include "core/dir_listing.h"
 
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "core/chunked_io.h"
 #include "core/coi.h"
 #include "core/options.h"
 #include "core/printers.h"
@@ -76,10 +78,53 @@ int Coi::openFsDir() {
   char pattern[kPathSize];
   char *copy = record ? strdup(joinPath(pattern, sizeof pattern, name(), "*")) : nullptr;
   if (!copy) return printError("out of memory: %s", name()) + 9;
+  endFolderSearch(record);
   free(record->dirPattern);
   record->dirPattern = copy;
   record->dirOpen = 1;
   return 0;
+}
+
+// A folder is read in batches of records that carry, besides each entry's name and status,
+// its file index: the walk's loop guard takes folder identities from there instead of
+// opening every folder a second time.
+static const int kListingSize = 32768;
+
+// The next record of the folder's listing, reading the next batch when needed; null at the end.
+static const FILE_ID_BOTH_DIR_INFO *nextListingRecord(CoiData *record, const char *folder) {
+  bool first = record->findHandle == -1;
+  if (first) {
+    HANDLE handle = CreateFileA(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    record->findHandle = reinterpret_cast<intptr_t>(handle);
+    record->listing = static_cast<uint8_t *>(malloc(kListingSize));
+    record->listingNext = -1;
+    if (!record->listing) {
+      printError("out of memory: %s", folder);
+      return nullptr;
+    }
+  }
+  if (record->listingNext < 0) {
+    HANDLE handle = reinterpret_cast<HANDLE>(record->findHandle);
+    if (!GetFileInformationByHandleEx(handle, first ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo,
+                                      record->listing, kListingSize))
+      return nullptr;
+    record->listingNext = 0;
+  }
+  const FILE_ID_BOTH_DIR_INFO *entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO *>(record->listing + record->listingNext);
+  record->listingNext = entry->NextEntryOffset ? record->listingNext + static_cast<int32_t>(entry->NextEntryOffset) : -1;
+  return entry;
+}
+
+static int64_t recordTime(const LARGE_INTEGER &time) { return fileTimeToTime(time.LowPart, time.HighPart); }
+
+// The entry's name in the code page of the file functions; false when it does not fit.
+static bool entryName(const FILE_ID_BOTH_DIR_INFO *entry, char *name, int size) {
+  int n = WideCharToMultiByte(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, entry->FileName,
+                              static_cast<int>(entry->FileNameLength / sizeof(WCHAR)), name, size - 1, nullptr, nullptr);
+  name[n > 0 ? n : 0] = 0;
+  return n > 0;
 }
 
 Coi *Coi::nextFsEntry() {
@@ -88,31 +133,41 @@ Coi *Coi::nextFsEntry() {
     printError("nextEntry() called without openDir()");
     return nullptr;
   }
-  struct __finddata64_t entry;
+  const FILE_ID_BOTH_DIR_INFO *entry;
+  char entryText[kPathSize];
   do {
-    if (record->findHandle == -1) {
-      record->findHandle = _findfirst64(record->dirPattern, &entry);
-      if (record->findHandle == -1) return nullptr;
-    } else if (_findnext64(record->findHandle, &entry)) {
-      return nullptr;
-    }
-  } while (isDotEntry(entry.name));
+    entry = nextListingRecord(record, name());
+    if (!entry) return nullptr;
+  } while (!entryName(entry, entryText, sizeof entryText) || isDotEntry(entryText));
   char path[kPathSize];
-  Coi *child = new (std::nothrow) Coi(joinPath(path, sizeof path, name(), entry.name), rootText);
+  Coi *child = new (std::nothrow) Coi(joinPath(path, sizeof path, name(), entryText), rootText);
   if (!child) {
     printError("out of memory: coi.ctr.1");
     return nullptr;
   }
-  child->setStatFromEntry(entry);
+  struct __finddata64_t status = {};
+  status.attrib = entry->FileAttributes;
+  status.time_create = recordTime(entry->CreationTime);
+  status.time_access = recordTime(entry->LastAccessTime);
+  status.time_write = recordTime(entry->LastWriteTime);
+  status.size = entry->EndOfFile.QuadPart;
+  child->setStatFromEntry(status);
+  child->fileIndex = static_cast<uint64_t>(entry->FileId.QuadPart);
   child->incref("fsdir");
   return child;
+}
+
+void endFolderSearch(CoiData *record) {
+  if (record->findHandle != -1) CloseHandle(reinterpret_cast<HANDLE>(record->findHandle));
+  record->findHandle = -1;
+  free(record->listing);
+  record->listing = nullptr;
 }
 
 int Coi::closeFsDir() {
   CoiData *record = dataRecord;
   if (!record || !record->dirOpen) return printWarning("closeDir() called on non-open dir") + 1;
-  if (record->findHandle != -1) _findclose(record->findHandle);
-  record->findHandle = -1;
+  endFolderSearch(record);
   free(record->dirPattern);
   record->dirPattern = nullptr;
   record->dirOpen = 0;
