@@ -167,6 +167,13 @@ int Coi::refillLineWindow() {
   return 0;
 }
 
+// The bytes a line copy must look at: CR (dropped), LF (ends the line), NUL and 0x1A (shown as '.').
+static const struct LineStops {
+  bool stop[256];
+  LineStops() : stop() { stop['\r'] = stop['\n'] = stop[0] = stop[0x1A] = true; }
+  bool operator[](unsigned char c) const { return stop[c]; }
+} kLineStops;
+
 int Coi::readLine(char *buffer, int size) {
   CoiData *record = data();
   if (!record || size <= 0) return 0;
@@ -194,6 +201,14 @@ int Coi::readLine(char *buffer, int size) {
     }
     const unsigned char *window = reinterpret_cast<unsigned char *>(record->lineBuf) + record->linePos;
     for (consumed = 0; consumed < record->lineFill && stored < capacity;) {
+      // Plain bytes go across in runs; only the four special ones are looked at one by one.
+      int run = record->lineFill - consumed < capacity - stored ? record->lineFill - consumed : capacity - stored;
+      int plain = 0;
+      while (plain < run && !kLineStops[window[consumed + plain]]) plain++;
+      memcpy(buffer + stored, window + consumed, plain);
+      stored += plain;
+      consumed += plain;
+      if (plain == run) continue;
       unsigned char c = window[consumed++];
       if (c == '\r') continue;
       if (c == 0 || c == 0x1A) {

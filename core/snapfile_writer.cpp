@@ -8,8 +8,6 @@
 
 #include "core/binary_text.h"
 #include "core/coi.h"
-#include "core/coi_content.h"
-#include "core/general_options.h"
 #include "core/file_helpers.h"
 #include "core/host_callbacks.h"
 #include "core/init_order.h"
@@ -28,12 +26,11 @@ uint8_t gReadSnapfilesDirect = 0;
 static const int kHeaderWidth = 78;
 static const int kAttrSize = 41;
 static const int kMemoSlotWidth = 5;
-// Plain files up to this size are read whole before they are written to the stream; a
-// larger one is read in its first block before the rest.
-static const int64_t kHeldFileLimit = 16 << 20;
-static const int64_t kHeldFileHead = 65536;
+// Plain files up to this size are read whole before they are written to the stream. Larger
+// ones are read in windows: a whole buffer of that size would come fresh from the system
+// for every file, which costs more than the reads it saves.
+static const int64_t kHeldFileLimit = 256 << 10;
 static const int kHeldFileTail = 104;
-static const DWORD kHeldBinaryScan = kBinaryScanLength;
 
 SnapProgress::SnapProgress() { reset(); }
 
@@ -284,41 +281,29 @@ static int snapText(Coi *item, const char *header, int *lineCount) {
   return *lineCount ? rc | snapLine("", 0, true) : rc;
 }
 
-// One read call; false when it failed.
-static bool readPart(HANDLE file, char *into, int64_t length, DWORD *got) {
-  return ReadFile(file, into, static_cast<DWORD>(length), got, nullptr) != 0;
-}
-
-// A plain file is read whole with one open, so that the binary test and the line reader
-// work from memory instead of opening the file twice and reading it in small windows. A
-// large file whose first block holds a zero byte is left alone (a binary file is mostly
-// skipped after its first block), and so is anything unusual: a failed open, a file that
-// changed its size since it was listed. The normal road then reads the file.
+// A plain file is read whole with one open and one read, so that the binary test and the
+// line reader work from memory instead of opening the file twice and reading it in small
+// windows. Anything unusual (a failed open, a file that changed its size since it was
+// listed) leaves the file to the normal road.
 static void holdWholeFile(Coi *item) {
   if (gWholeFileLoader || item->hasContent() || item->archiveEntryKind() || item->isNet()) return;
   int64_t size = item->size();
-  if (size < 0 || size > kHeldFileLimit || size > gMemLimit) return;
+  if (size < 0 || size > kHeldFileLimit) return;
   HANDLE file = CreateFileA(item->name(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   // One byte more than listed tells a file that grew; the tail holds the zero bytes that
   // every whole content carries.
   char *bytes = static_cast<char *>(malloc(static_cast<size_t>(size) + kHeldFileTail));
-  int64_t head = size + 1 < kHeldFileHead ? size + 1 : kHeldFileHead;
-  DWORD got = 0, more = 0;
-  bool read = bytes && readPart(file, bytes, head, &got);
-  if (read && got == head && head <= size) {
-    size_t scan = got < kHeldBinaryScan ? got : kHeldBinaryScan;
-    read = !memchr(bytes, 0, scan) && readPart(file, bytes + got, size + 1 - got, &more);
-  }
+  DWORD got = 0;
+  bool read = bytes && ReadFile(file, bytes, static_cast<DWORD>(size) + 1, &got, nullptr) && got <= size;
   CloseHandle(file);
-  int64_t total = static_cast<int64_t>(got) + more;
-  if (!read || total > size) {
+  if (!read) {
     free(bytes);
     return;
   }
-  memset(bytes + total, 0, kHeldFileTail);
-  item->setContent(bytes, total, item->time());
+  memset(bytes + got, 0, kHeldFileTail);
+  item->setContent(bytes, got, item->time());
 }
 
 int snapFile(Coi *item) {
