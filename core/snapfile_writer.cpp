@@ -118,8 +118,9 @@ int snapLine(const char *text, int length, bool addLineEnd) {
 
 void setSnapAttributes(int bits) { gOptions.snapAttributes = gOptionsDefault.snapAttributes = bits; }
 
+// Every text that needs the quote begins with ':'; the test runs for every line of a load.
 bool needsSnapQuote(const char *text) {
-  return isSnapfileHeader(text) || startsWith(text, kSnapPrefix);
+  return text[0] == ':' && (isSnapfileHeader(text) || startsWith(text, kSnapPrefix));
 }
 
 bool isBlankPrefix(const char *text, int n) {
