@@ -90,7 +90,8 @@ static int storeLine(const char *line, int length) {
 // shorter still grows as before.
 static void sizeOpenedBlock(const char *line, int length) {
   TextSet *set = gLoadTarget;
-  if (!set || !set->prefixLength || length <= set->prefixLength || strncmp(line, set->prefixText(), set->prefixLength))
+  if (!set || !set->prefixLength || line[0] != set->prefixText()[0] || length <= set->prefixLength ||
+      strncmp(line, set->prefixText(), set->prefixLength))
     return;
   const char *field = strstr(line, " size=");
   int64_t size = field ? parseNum64Any(field + 6) : 0;
@@ -98,6 +99,16 @@ static void sizeOpenedBlock(const char *line, int length) {
   TextBlock *block = set->blockAt(set->blockCount - 1);
   int64_t wanted = block->length + size + size / 4 + kBlockTailRoom;
   if (block->isOpen() && block->capacity < wanted) block->reserve(wanted);
+}
+
+void beginLoadInto(TextSet *target) {
+  gLoadTarget = target;
+  gLoadTargetBlock = nullptr;
+  gLoadState = kLoadInsertHeader;
+  gLineSink = loadLineCallback;
+  gProgressCallback = loadProgressCallback;
+  setLoadThrottles();
+  gLoadStats.begin(0);
 }
 
 int loadLineCallback(const char *text, int length, bool addLineEnd) {

@@ -227,6 +227,18 @@ int buildHuffmanTable(UnzipState *, const uint8_t *lengths, int count, int simpl
 // one code pair takes at most 60 bits (Deflate64), read in two refills of at most 8 bytes.
 enum { kFastInput = 16 };
 
+// Hands a full window on and starts it again; 0, or the flush's result. The caller's copy of
+// the window size spares a reload after every byte stored.
+static int flushFullWindow(UnzipState *state, uint32_t windowSize, uint32_t *w) {
+  if (*w != windowSize)
+    return 0;
+  state->windowPos = *w;
+  int result = flushWindow(state, *w);
+  if (!result)
+    *w = 0;
+  return result;
+}
+
 // Copies a match into the window piece by piece, flushing the window whenever it is full.
 static int copyMatch(UnzipState *state, uint8_t *window, uint32_t windowSize, bool direct,
                      uint32_t source, uint32_t *windowPos, uint32_t length) {
@@ -248,13 +260,8 @@ static int copyMatch(UnzipState *state, uint8_t *window, uint32_t windowSize, bo
   do {
     if (!copyMatchPiece(window, windowSize, direct, false, source, w, length))
       return 1;
-    if (w == windowSize) {
-      state->windowPos = w;
-      int result = flushWindow(state, w);
-      if (result)
-        return result;
-      w = 0;
-    }
+    if (int result = flushFullWindow(state, windowSize, &w))
+      return result;
   } while (length);
   *windowPos = w;
   return 0;
@@ -309,12 +316,8 @@ static int inflateFast(UnzipState *state, const HuffEntry *litTable, const HuffE
     dump(t->bits);
     if (op == kOpLiteral) {
       window[w++] = (uint8_t)t->value;
-      if (w == windowSize) {
-        state->windowPos = w;
-        if ((result = flushWindow(state, w)) != 0)
-          break;
-        w = 0;
-      }
+      if ((result = flushFullWindow(state, windowSize, &w)) != 0)
+        break;
       continue;
     }
     if (op == kOpEnd) {
@@ -388,13 +391,8 @@ int inflateCodes(UnzipState *state, const HuffEntry *litTable, const HuffEntry *
     DUMP_BITS(t->bits);
     if (op == kOpLiteral) {
       window[w++] = (uint8_t)t->value;
-      if (w == windowSize) {
-        state->windowPos = w;
-        int result = flushWindow(state, w);
-        if (result)
-          return result;
-        w = 0;
-      }
+      if (int result = flushFullWindow(state, windowSize, &w))
+        return result;
       continue;
     }
     if (op == kOpEnd)
@@ -446,13 +444,8 @@ int inflateStored(UnzipState *state) {
     NEED_BITS(8);
     state->window[w++] = (uint8_t)b;
     DUMP_BITS(8);
-    if (w == state->windowSize) {
-      state->windowPos = w;
-      int result = flushWindow(state, w);
-      if (result)
-        return result;
-      w = 0;
-    }
+    if (int result = flushFullWindow(state, state->windowSize, &w))
+      return result;
   }
   state->bitBuffer = b;
   state->bitCount = k;

@@ -77,12 +77,7 @@ double timeLoad(const std::string &root, std::string *counts) {
   gTextSet.clear();
   double t0 = nowMs();
   selectRoot(root);
-  gLoadTarget = &gTextSet;
-  gLoadState = kLoadInsertHeader;
-  gLineSink = loadLineCallback;
-  gProgressCallback = loadProgressCallback;
-  setLoadThrottles();
-  gLoadStats.begin(0);
+  beginLoadInto(&gTextSet);
   int files = 0, dirs = 0;
   int64_t bytes = 0;
   walkAllTreesWithProgress(2, &files, &dirs, &bytes);

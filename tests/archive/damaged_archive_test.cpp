@@ -78,12 +78,7 @@ class DamagedArchiveTest : public ::testing::Test {
   static Names load(const std::string &path, TextSet *set) {
     resetFileSet();
     EXPECT_EQ(0, addSingleDirRoot(path.c_str()));
-    gLoadTarget = set;
-    gLoadState = kLoadInsertHeader;
-    gLineSink = loadLineCallback;
-    gProgressCallback = loadProgressCallback;
-    setLoadThrottles();
-    gLoadStats.begin(0);
+    beginLoadInto(set);
     int files = 0, dirs = 0;
     int64_t bytes = 0;
     gWalkStopped = 0;
