@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/chunked_io.h"
 #include "core/coi.h"
 #include "core/content_cache.h"
@@ -191,6 +192,14 @@ static const struct LineStops {
   bool operator[](unsigned char c) const { return stop[c]; }
 } kLineStops;
 
+// Whether any of the eight bytes is one of the four: a byte equal to c gives a zero byte in
+// word ^ (c * 0x01..01), which the borrow test finds.
+static bool hasLineStop(uint64_t word) {
+  const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  auto hasZero = [&](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+  return hasZero(word) || hasZero(word ^ ones * '\r') || hasZero(word ^ ones * '\n') || hasZero(word ^ ones * 0x1A);
+}
+
 int Coi::readLine(char *buffer, int size) {
   CoiData *record = data();
   if (!record || size <= 0) return 0;
@@ -227,6 +236,8 @@ int Coi::readLine(char *buffer, int size) {
       const unsigned char *from = window + consumed;
       char *to = buffer + stored;
       int plain = 0;
+      for (uint64_t word; plain + 8 <= run && !hasLineStop(word = readLe64(from + plain)); plain += 8)
+        memcpy(to + plain, &word, 8);
       for (unsigned char b; plain < run && !kLineStops[b = from[plain]]; plain++) to[plain] = static_cast<char>(b);
       stored += plain;
       consumed += plain;
