@@ -112,7 +112,8 @@ int main(int argc, char **argv) {
   long long bytes = 0;
   timeRead(root, true, &bytes);  // warms the file cache for all
   Best find, read, walk, folder, zip, tar;
-  for (int round = 0; round < 3; round++) {
+  // The best of five rounds: the other programs of a shared machine only ever add time.
+  for (int round = 0; round < 5; round++) {
     find.take(timeRead(root, false, &bytes), "");
     read.take(timeRead(root, true, &bytes), "");
     walk.take(timeWalk(root), "");
