@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/config_keywords.h"
+#include "app/config_table.h"
 #include "app/load_preview.h"
 #include "app/load_stats.h"
 #include "app/loader_threads.h"
@@ -17,6 +18,7 @@
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "view/busy_mode.h"
+#include "view/master_frame.h"
 #include "view/status_lines.h"
 #include "view/view.h"
 
@@ -170,7 +172,7 @@ static void writeSpeedRow(View *view, int row, unsigned long lines) {
   double km, kmh, miles, mph, mach;
   kmAndSpeed(lines, ms, &km, &kmh, &miles, &mph, &mach);
   char text[kScreenRowSize];
-  bool inMiles = configGetBool(kSettingShowMiles);
+  bool inMiles = gConfigTable.getInt(kSettingShowMiles);
   double distance = inMiles ? miles : km;
   const char *unit = inMiles ? "miles" : "km";
   if (mach < 1)
@@ -210,7 +212,7 @@ static int writeFilterRows(View *view, int row) {
 }
 
 static int nameWidth(View *view) {
-  int frame = frameAreaWidth();
+  int frame = gMasterFrame.frameWidth();
   if (!view->cellWidth || frame <= 500) return 100;
   int width = frame / view->cellWidth - 30;
   return width < 80 ? 80 : width;
@@ -251,7 +253,7 @@ static void writeProgressRows(View *view, Coi *item, unsigned long files, unsign
   int r0 = ((width - 2 * (width * 5 / 100)) * 220 / 1300 + 80) / cellHeight;
   writeCountRow(view, r0, files, lines, megabytes, skipped, skippedExts);
   int r = r0 + 1;
-  if (configGetBool(kSettingShowSpeed)) {
+  if (gConfigTable.getInt(kSettingShowSpeed)) {
     writeSpeedRow(view, r0 + 2, lines);
     r = r0 + 3;
   }

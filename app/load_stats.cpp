@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/config_table.h"
 #include "app/load_preview.h"
 #include "app/message_log.h"
 #include "app/text_set.h"
@@ -63,10 +64,10 @@ void LoadStats::report() {
   logMessage("loaded %lu files, %lu lines, %s msec.", fileCount, lineCount, numToDec(ms));
   // Each skipped entry was reported when it was passed over; the summary counts them.
   if (gSkippedEntries) logMessage("[note] skipped %s archive entries.", numToDec(gSkippedEntries));
-  if (configGetBool(kSettingShowSpeed)) {
+  if (gConfigTable.getInt(kSettingShowSpeed)) {
     double km, kmh, miles, mph, mach;
     kmAndSpeed(lineCount, ms, &km, &kmh, &miles, &mph, &mach);
-    if (configGetBool(kSettingShowMiles))
+    if (gConfigTable.getInt(kSettingShowMiles))
       logMessage("%.1f miles, %.0f mph, mach %.1f", miles, mph, mach);
     else
       logMessage("%.1f km, %.0f kmh, mach %.1f", km, kmh, mach);

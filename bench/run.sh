@@ -4,22 +4,37 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../scripts/wine-env.sh"
-bash "$here/../scripts/build.sh" text_store_bench folder_load_bench inflate_bench >/dev/null
-tree="${BENCH_TREE:-/usr/include}"
-key="$(echo "${tree#/}" | tr '/' '-')"
-stream="$BUILD_DIR/bench/$key.snap"
+bash "$here/../scripts/build.sh" text_store_bench folder_load_bench search_bench net_download_bench >/dev/null
+bash "$here/../scripts/build.sh" text_store_bench folder_load_bench replace_bench >/dev/null
+bash "$here/../scripts/build.sh" inflate_bench >/dev/null
+stream="$BUILD_DIR/bench/usr-include.snap"
 if [ ! -f "$stream" ]; then
   mkdir -p "$(dirname "$stream")"
-  python3 "$here/make_stream.py" "$tree" "$stream"
+  python3 "$here/make_stream.py" "${BENCH_TREE:-/usr/include}" "$stream"
 fi
-zip="$BUILD_DIR/bench/$key.zip"
-tar="$BUILD_DIR/bench/$key.tar"
-if [ ! -f "$zip" ] || [ ! -f "$tar" ]; then
-  python3 "$here/make_archives.py" "$tree" "$zip" "$tar"
+tree="${BENCH_TREE:-/usr/include}"
+# A zip and a tar of the same tree, made once per tree.
+archives="$BUILD_DIR/bench/$(echo "${tree#/}" | tr '/' '-')"
+if [ ! -f "$archives.zip" ] || [ ! -f "$archives.tar" ]; then
+  python3 "$here/make_archives.py" "$tree" "$archives.zip" "$archives.tar"
 fi
 wine_ready
-windows() { local path="$1"; echo "Z:${path//\//\\}"; }
-"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/text_store_bench.exe" "$(windows "$stream")"
-"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/folder_load_bench.exe" "$(windows "$tree")" "$(windows "$zip")" \
-  "$(windows "$tar")"
-"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/inflate_bench.exe" "$(windows "$stream")"
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/text_store_bench.exe" "Z:${stream//\//\\}"
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/folder_load_bench.exe" "Z:${tree//\//\\}" \
+  "Z:${archives//\//\\}.zip" "Z:${archives//\//\\}.tar"
+bash "$here/search_bench.sh" "$stream" "$tree"
+bash "$here/../scripts/build.sh" syntax_colouring_bench >/dev/null
+c_source="$here/../archive/inflate.cpp"
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/syntax_colouring_bench.exe" "Z:${c_source//\//\\}"
+# The download benchmark talks to the test server on 127.0.0.1, started here and stopped after.
+servers="$here/../tests/net/net_servers.py"
+net_dir="$BUILD_DIR/bench/net"
+/usr/bin/python3 "$servers" start "$net_dir"
+trap '/usr/bin/python3 "$servers" stop "$net_dir"' EXIT
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/net_download_bench.exe" "$(cat "$net_dir/http.port")"
+bash "$here/../scripts/build.sh" compose_bench >/dev/null
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/compose_bench.exe"
+bench_tmp="$BUILD_DIR/bench"
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/replace_bench.exe" "Z:${bench_tmp//\//\\}"
+# Inflate of a 50 MB text entry: the first 50 MB of the stream, deflated.
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/inflate_bench.exe" "Z:${stream//\//\\}"

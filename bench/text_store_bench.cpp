@@ -2,6 +2,7 @@
 // and compares the time with a plain memcpy of the same bytes.
 #include "app/text_set.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_stream.h"
 
 #include <windows.h>
 
@@ -11,36 +12,6 @@
 #include <vector>
 
 namespace {
-
-char *readWhole(const char *path, size_t *size) {
-  FILE *f = fopen(path, "rb");
-  if (!f) return nullptr;
-  _fseeki64(f, 0, SEEK_END);
-  *size = (size_t)_ftelli64(f);
-  _fseeki64(f, 0, SEEK_SET);
-  char *data = (char *)malloc(*size + 1);
-  if (data && fread(data, 1, *size, f) != *size) {
-    free(data);
-    data = nullptr;
-  }
-  fclose(f);
-  if (data) data[*size] = 0;
-  return data;
-}
-
-// The line sink receives terminated lines without their line ends.
-std::vector<char *> splitLines(char *data, size_t size) {
-  std::vector<char *> lines;
-  char *start = data;
-  for (char *p = data; p < data + size; p++) {
-    if (*p != '\n') continue;
-    *p = 0;
-    if (p > start && p[-1] == '\r') p[-1] = 0;
-    lines.push_back(start);
-    start = p + 1;
-  }
-  return lines;
-}
 
 // The store must take fresh memory for what it holds, so the baseline copies into fresh memory too.
 double timeMemcpy(const char *data, size_t size) {
@@ -88,11 +59,8 @@ int main(int argc, char **argv) {
     return 2;
   }
   size_t size = 0;
-  char *data = readWhole(argv[1], &size);
-  if (!data) {
-    fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 2;
-  }
+  char *data = readStreamArgument(argv[1], &size);
+  if (!data) return 2;
   double copyMs = timeMemcpy(data, size);
   std::vector<char *> lines = splitLines(data, size);
   double feedMs = timeFeed(lines);

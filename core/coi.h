@@ -15,7 +15,7 @@
 
 struct CoiData;
 struct CoiTable;
-struct KeyMap;
+struct StringMap;
 struct ZipReader;
 struct HttpClient;
 struct FtpClient;
@@ -141,6 +141,8 @@ class Coi {
   bool isHttpDir() const { return false; }
   bool isFtpDir();
   int readDirOnce();
+  int readHtmlDir();
+  int readFtpDir();
   Coi *httpNextEntry();
   Coi *ftpNextEntry();
   void httpCloseDir();
@@ -151,8 +153,17 @@ class Coi {
   int ftpRead(char *buffer, int size);
   int httpClose();
   int ftpClose();
+  // The header table of the data record, made on first use; null when out of memory.
+  StringMap *headerTable();
   const char *headerValue(const char *headerName);
+  // A URL read whole through its stream, within the limit and the memory limit; a failed or
+  // unconfirmed download gives 9 and no buffer.
   int readWhole(int64_t limit, char **buffer, int64_t *size);
+  // A URL opens by being read whole into the item, so that nothing of a failed download
+  // reaches a reader.
+  int openNet();
+  // 0 downloaded into the content, 1 no network item, 2 skipped as binary, 9 failed.
+  int prefetch(bool force);
   int loadElement();
   int64_t memSize() const;
 
@@ -227,7 +238,7 @@ struct CoiData {
   int64_t deliveredBytes;
   FtpClient *ftpClient;
   HttpClient *httpClient;
-  KeyMap *headers;
+  StringMap *headers;
   char *origName;
 
   CoiData();

@@ -20,7 +20,6 @@
 #include "core/printers.h"
 #include "core/transfer_stats.h"
 
-static const int64_t kWholeReadLimit = 100000000;
 static const int kWriteChunk = 10000000;
 static const int kContentTail = 104;  // zero bytes after whole content, for scanners
 
@@ -72,8 +71,7 @@ int Coi::open(const char *mode) {
     case 2: return printError("zip dir entry, cannot open: %s", name()) + 9;
     default: break;
   }
-  if (isHttp()) return httpOpen("rb");
-  if (isFtp()) return ftpOpen("rb");
+  if (isNet()) return openNet();
   return openPlainFile(writing ? mode : "rb");
 }
 
@@ -391,7 +389,7 @@ int Coi::loadContent(char **buffer, int64_t *size) {
     if (isNet()) {
       char *bytes;
       int64_t length;
-      rc = readWhole(kWholeReadLimit, &bytes, &length);
+      rc = readWhole(gMemLimit, &bytes, &length);
       if (!rc) setContent(bytes, length, 0);
     } else if (archiveEntryKind()) {
       rc = loadElement() ? 9 : record->content ? 0 : printError("unable to read: %s", name()) + 9;

@@ -1,5 +1,5 @@
 // The item's status cache: read once from the file system, a listing or the HTTP header.
-#include <windows.h>
+#include <winsock2.h>  // before any windows.h
 
 #include <cstring>
 
@@ -19,8 +19,13 @@ int Coi::readStat() {
     }
     CoiData *record = data();
     if (!record || record->getHttpClient(name())) return 9;
-    status = record->httpClient->readHead(name(), this, "stat") ? 9 : 1;
+    status = record->httpClient->readHead(name(), this) ? 9 : 1;
     return status == 1 ? 0 : 9;
+  }
+  // There is no TLS here: such a name is no file either.
+  if (refuseHttps(name())) {
+    status = 9;
+    return 9;
   }
   int folder, canRead, canWrite;
   int64_t mtime, bytes;

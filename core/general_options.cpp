@@ -241,15 +241,7 @@ int traceSelection(Call &, int32_t bits) {
 int proxy(Call &call, int32_t) {
   const char *text = argument(call);
   if (!text) return 9;
-  char host[190];
-  strcopy(host, text, sizeof host);
-  int32_t port = 0;
-  if (char *colon = strchr(host, ':')) {
-    *colon = 0;
-    port = atoi(colon + 1);
-  }
-  setProxy(host, port);
-  return 0;
+  return setProxyText(text);
 }
 
 // isBefore: the option "-before", else "-since".

@@ -11,6 +11,8 @@
 #include "core/options.h"
 #include "core/param_parser.h"
 #include "core/printers.h"
+#include "net/connection_cache.h"
+#include "net/tcp_layer.h"
 
 PXK_LIB_GLOBAL KeyMap gVisitedUrls;
 PXK_LIB_GLOBAL CoiTable gListedFiles;
@@ -36,7 +38,13 @@ void buildCaseFoldTable(uint8_t *table) {
 
 int hasExplicitFiles() { return gExplicitFiles.size(); }
 
-void clearToolCaches(int) { gContentCache.clear(); }
+// The items go before the pool, so that the clients they hold are given back first. Every
+// load after this one lists the links of its pages anew.
+void clearToolCaches(int) {
+  gContentCache.clear();
+  gConnectionCache.closeAll();
+  gVisitedUrls.clear();
+}
 
 void clearToolLists() {
   gGrepPatterns.clear();
@@ -62,4 +70,5 @@ void shutdownToolLibrary() {
     gCreatedDirs.dump(0);
   }
   gCreatedDirs.clear();
+  stopNetwork();
 }

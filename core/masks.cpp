@@ -23,27 +23,52 @@ const int kMaxCompared = 4086;  // the case-insensitive searches look at no more
 const int kNameSize = 4096;     // wrapped names are cut to this buffer
 const int kTraceSelMasks = 2;   // gTraceSel bit 1
 
-inline int lower(char c) {
-  unsigned char u = c;
-  return (u >= 'A' && u <= 'Z') ? u + 32 : u;
+// Case-insensitive comparisons fold through a 256-entry map: ASCII letters until the host
+// installs the folding of its code page. Masks fold accents as well.
+struct FoldMap {
+  uint8_t map[256];
+};
+
+constexpr FoldMap asciiFolding() {
+  FoldMap folding{};
+  for (int c = 0; c < 256; c++) folding.map[c] = (uint8_t)(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return folding;
 }
 
-// The first n characters of the hay equal the pattern ignoring case; with wild, a '?'
+FoldMap gCaseFold = asciiFolding();
+FoldMap gMaskFold = asciiFolding();
+
+inline int fold(const FoldMap &folding, char c) { return folding.map[(unsigned char)c]; }
+inline int lower(char c) { return fold(gCaseFold, c); }
+
+// The first n characters of the hay equal the pattern after folding; with wild, a '?'
 // stands for any one character (but not for the hay's end).
-bool equalsAtNoCase(const char *hay, const char *pattern, int n, bool wild) {
+bool equalsAtFolded(const char *hay, const char *pattern, int n, bool wild, const FoldMap &folding) {
   for (int i = 0; i < n; i++)
-    if (!hay[i] || !((wild && pattern[i] == '?') || lower(hay[i]) == lower(pattern[i])))
+    if (!hay[i] || !((wild && pattern[i] == '?') || fold(folding, hay[i]) == fold(folding, pattern[i])))
       return false;
   return true;
 }
 
-// Leftmost offset of the pattern in the hay ignoring case, -1 when absent.
-int searchNoCase(const char *hay, const char *pattern, bool wild) {
+bool equalsFolded(const char *a, const char *b, const FoldMap &folding) {
+  int n = strlen(a);
+  return (int)strlen(b) == n && equalsAtFolded(a, b, n, false, folding);
+}
+
+// Leftmost offset of the pattern in the hay after folding, -1 when absent.
+int searchFolded(const char *hay, const char *pattern, bool wild, const FoldMap &folding) {
   int hayLength = strnlen(hay, kMaxCompared);
   int patternLength = strnlen(pattern, kMaxCompared);
   for (int at = 0; at + patternLength <= hayLength; at++)
-    if (equalsAtNoCase(hay + at, pattern, patternLength, wild)) return at;
+    if (equalsAtFolded(hay + at, pattern, patternLength, wild, folding)) return at;
   return -1;
+}
+
+bool endsAtNameEndFolded(const char *hayPosition, const char *part, const FoldMap &folding) {
+  int partLength = strlen(part);
+  if (partLength && part[partLength - 1] == '\\') return equalsFolded(hayPosition, part, folding);
+  return (int)strlen(hayPosition) == partLength + 1 && equalsAtFolded(hayPosition, part, partLength, false, folding) &&
+         hayPosition[partLength] == '\\';
 }
 
 // The name with a '\' in front and at the end unless it already has them.
@@ -77,7 +102,8 @@ bool endRuleHit(const char *hay, const char *cursor, const char *part, int partL
   bool exact = (flags & kMaskExactEnd) || part[partLength - 1] == '\\';
   int at = hayLength - partLength - (exact ? 0 : 1);
   if (at < cursor - hay) return false;
-  return (flags & kMaskExactEnd) ? equalsNoCase(hay + at, part) : endsAtNameEnd(hay + at, part);
+  return (flags & kMaskExactEnd) ? equalsFolded(hay + at, part, gMaskFold)
+                                  : endsAtNameEndFolded(hay + at, part, gMaskFold);
 }
 
 // Hay characters of the pattern run at p, up to the next unescaped '*'; gives the run's end.
@@ -185,9 +211,9 @@ bool matchMask(const char *hay, const char *mask, bool *anyPartHit, int flags, i
     int at = -1;
     if (part[0] == '\\' && !(flags & kMaskSearchSlashParts)) {
       // Anchored at the cursor, which does not move.
-      if (!equalsAtNoCase(cursor, part + 1, partLength - 1, true)) matched = false;
+      if (!equalsAtFolded(cursor, part + 1, partLength - 1, true, gMaskFold)) matched = false;
       else if (anyPartHit) *anyPartHit = true;
-    } else if (containsNoCaseWild(cursor, part, &at)) {
+    } else if ((at = searchFolded(cursor, part, true, gMaskFold)) >= 0) {
       if (anyPartHit) *anyPartHit = true;
       int offset = cursor - hay + at;
       if (firstHit < 0) firstHit = offset;
@@ -372,22 +398,24 @@ int strnicmpOpt(const char *a, const char *b, int n, bool caseSensitive) {
 }
 
 bool containsNoCase(const char *hay, const char *text, int *offset) {
-  int at = searchNoCase(hay, text, false);
+  int at = searchFolded(hay, text, false, gCaseFold);
   if (offset) *offset = at;
   return at >= 0;
 }
 
 bool containsNoCaseWild(const char *hay, const char *pattern, int *offset) {
-  int at = searchNoCase(hay, pattern, true);
+  int at = searchFolded(hay, pattern, true, gCaseFold);
   if (offset) *offset = at;
   return at >= 0;
 }
 
 bool endsAtNameEnd(const char *hayPosition, const char *part) {
-  int partLength = strlen(part);
-  if (partLength && part[partLength - 1] == '\\') return equalsNoCase(hayPosition, part);
-  return (int)strlen(hayPosition) == partLength + 1 &&
-         !strnicmpText(hayPosition, part, partLength) && hayPosition[partLength] == '\\';
+  return endsAtNameEndFolded(hayPosition, part, gCaseFold);
+}
+
+void setFoldMaps(const uint8_t *caseMap, const uint8_t *maskMap) {
+  memcpy(gCaseFold.map, caseMap, 256);
+  memcpy(gMaskFold.map, maskMap, 256);
 }
 
 int firstNonBlank(const char *text) {

@@ -26,6 +26,10 @@ char peekPatternChar(const char *position, int *escapeLength);
 char nextPatternChar(const char **cursor, int *escapeLength);
 bool findText(const char *hay, const char *text, bool caseSensitive, int *offset);
 
+// The comparisons without case fold through the case map; the mask tests fold through the
+// mask map, which also folds accents. Both are ASCII until the host installs its code page's.
+void setFoldMaps(const uint8_t *caseMap, const uint8_t *maskMap);
+
 bool equalsNoCase(const char *a, const char *b);
 bool startsWithText(const char *text, const char *prefix);
 bool startsWithNoCase(const char *text, const char *prefix);

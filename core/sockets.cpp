@@ -16,11 +16,18 @@ static struct hostent *lookupHost(const char *name) { return gHostLookup ? gHost
 
 int initSockets() {
   if (gSocketsStarted) return 0;
-  gSocketsStarted = true;
   WSADATA info;
   if (WSAStartup(MAKEWORD(1, 1), &info)) return printError("WSAStartup failed\n") + 9;
+  gSocketsStarted = true;
   return 0;
 }
+
+void cleanupSockets() {
+  if (gSocketsStarted) WSACleanup();
+  gSocketsStarted = false;
+}
+
+bool socketsStarted() { return gSocketsStarted; }
 
 void closeSocket(SOCKET socket, bool stopReceiving, bool stopSending) {
   int how = stopReceiving && stopSending ? SD_BOTH : stopSending ? SD_SEND : SD_RECEIVE;

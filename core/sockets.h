@@ -4,6 +4,9 @@
 
 // Starts Winsock 1.1 once per process; 9 when that fails (reported).
 int initSockets();
+// Stops the socket library when initSockets started it.
+void cleanupSockets();
+bool socketsStarted();
 // Shuts the socket down (receiving, sending or both; receiving when neither is set), closes it.
 void closeSocket(SOCKET socket, bool stopReceiving, bool stopSending);
 // The first IPv4 address of the local host as dotted text, empty without one. While *flag

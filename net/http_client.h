@@ -1,9 +1,79 @@
 #pragma once
-// The HTTP client. Only the header request of an item's status read so far; the client
-// comes with the network work, until then no pooled client exists.
+// The HTTP/1.1 client: metadata of a URL with redirects (HEAD, or GET for hosts that need
+// it), a URL opened for streaming reads, and whole downloads, each request on its own
+// connection, directly or through the proxy, with chunked bodies. https is not spoken.
+#include <cstdint>
+
+#include "net/tcp_layer.h"
+
 class Coi;
 
-struct HttpClient {
-  // Stores size, time and marks of the URL in the item; nonzero after a reported failure.
-  int readHead(const char *url, Coi *item, const char *purpose);
+enum {
+  kHttpHostSize = 300,
+  kHttpUrlSize = 300,
+  kHttpUrlLimit = 290,  // characters of a URL that are looked at
+  kHttpHeaderSize = 200,
+  kHtmlPageLimit = 2000000
+};
+
+// Prints the clear refusal of an https URL and answers true for one.
+bool refuseHttps(const char *url);
+
+struct HttpClient : TcpCore {
+  int32_t port;
+  TcpCon *conn;
+  char host[kHttpHostSize];
+  char parsed[kHttpUrlSize];  // the last parsed URL after its scheme; path points into it
+  const char *path;
+  char headerName[kHttpHeaderSize];
+  const char *headerValue;
+  char urlBuf[kHttpUrlSize];
+  char *savedLine;
+  uint8_t chunked;
+  char *chunkBuf;
+  int32_t chunkCap;
+  int32_t chunkHeld;
+  int64_t contentLength;  // of the last response head; -1 when it stated none
+  int64_t bodyLeft;       // bytes of a stated length not yet handed out by readBody
+  uint8_t bodyEnded;      // readBody met the end of the body
+  uint8_t firstRequest;
+  uint8_t useGet;
+  uint8_t failed;
+
+  explicit HttpClient(const char *poolName);
+  ~HttpClient();
+
+  void reset();
+  // 0, or 9 when the URL does not begin with "http://".
+  int parseUrl(const char *url);
+  int connect(const char *toHost, int toPort, TcpCon **slot);
+  int sendRequest(const char *method, const char *requestPath, const char *toHost, int toPort);
+  // The status line and headers of a response into the item; 0, or 9.
+  int readHeaders(int *status, const char *urlText, Coi *item);
+  int parseHeaderLine(char *line);
+  // Metadata of a URL into the item, following redirects; the connection is closed after.
+  int readHead(const char *url, Coi *item);
+  // Opens a URL for readBody (GET with redirects); the connection stays open on success.
+  int readMeta(const char *url, const char *mode, Coi *item);
+  // The next body bytes: the count, 0 at the end of the body, -1 on a failure (reported).
+  int readBody(char *destination, int size);
+  // GET of a URL whole into a new buffer (zero byte after the content) that the caller owns.
+  int loadWhole(const char *url, int64_t limit, char **buffer, int64_t *size);
+  // The absolute URL of a link on the base page into urlBuf; 0, or 9.
+  int resolveUrl(const char *base, const char *link);
+  void close();
+  void clearChunks() { chunkHeld = 0; }
+  char *readLine(char *buffer, int size);
+  int64_t readExact(char *destination, int64_t count);
+  int sendLine(const char *text);
+
+ private:
+  // The first connection of a request with redirects, the URL copied into first (of
+  // kHttpUrlSize); a failed connect marks the client failed.
+  int connectFirst(const char *url, char *first);
+  int followRequests(const char *url, Coi *item, bool forBody);
+  int interpretHeader(Coi *item);
+  int readChunkSize(int64_t *size, bool *plainZero);
+  int fillChunk(int64_t size);
+  int loadBody(const char *url, int64_t limit, char **buffer, int64_t *size);
 };

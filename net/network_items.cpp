@@ -1,3 +1,6 @@
+// The network half of the item: http:// and ftp:// names, the pooled client an item holds,
+// FTP folders listed as folders, URLs read as streams or whole, and whole loads of archives
+// behind URLs and of archive entries.
 #include "net/network_items.h"
 
 #include <cstddef>
@@ -5,17 +8,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/archive_walk.h"
 #include "core/coi.h"
 #include "core/coi_table.h"
 #include "core/content_cache.h"
-#include "core/key_map.h"
+#include "core/file_helpers.h"
 #include "core/general_options.h"
+#include "core/key_map.h"
+#include "core/masks.h"
 #include "core/printers.h"
 #include "core/strings.h"
+#include "net/connection_cache.h"
+#include "net/ftp_client.h"
+#include "net/http_client.h"
 
-uint32_t gNetFeatureMask = 0xFFFFFFFF;
+uint32_t gNetFeatureMask = 0xFFFF;
 
 bool Coi::isHttp() const { return (gNetFeatureMask & 1) && !strncmp(name(), "http://", 7); }
 
@@ -33,32 +42,49 @@ bool Coi::isFtpDir() {
 }
 
 // The pool name of a URL: at most 189 characters, cut at the first '/' after the scheme.
-static const char *poolName(const char *url, int schemeLength, char *buffer, int size) {
+// Null for a URL no longer than its scheme, and for one without that '/' when it is needed.
+static const char *poolName(const char *url, int schemeLength, bool needSlash, char *buffer, int size) {
+  if (static_cast<int>(strlen(url)) <= schemeLength) return nullptr;
   strcopy(buffer, url, size);
-  if (char *slash = strchr(buffer + schemeLength, '/')) *slash = 0;
+  char *slash = strchr(buffer + schemeLength, '/');
+  if (slash)
+    *slash = 0;
+  else if (needSlash)
+    return nullptr;
   return buffer;
 }
 
 int CoiData::getHttpClient(const char *url) {
+  if (startNetwork()) return 9;
   if (httpClient) return 0;
   char pool[190];
-  return printError("unable to http to: %s", poolName(url, 7, pool, sizeof pool)) + 9;
+  const char *name = poolName(url, 7, false, pool, sizeof pool);
+  if (!name) return 9;
+  httpClient = gConnectionCache.getHttp(name);
+  return httpClient ? 0 : printError("unable to http to: %s", name) + 9;
 }
 
 int CoiData::getFtpClient(const char *url) {
+  if (startNetwork()) return 9;
   if (ftpClient) return 0;
   char pool[190];
-  return printError("unable to ftp to: %s", poolName(url, 6, pool, sizeof pool)) + 9;
+  const char *name = poolName(url, 6, true, pool, sizeof pool);
+  if (!name) return 9;
+  ftpClient = gConnectionCache.getFtp(name);
+  return ftpClient ? 0 : printError("unable to ftp to: %s", name) + 9;
 }
 
 int releaseFtp(CoiData *data) {
   if (!data->ftpClient) return printError("releaseFtp without ptr, %p", static_cast<void *>(data)) + 9;
+  unlockClient(data->ftpClient);
   data->ftpClient = nullptr;
   return 0;
 }
 
 int releasehttp(CoiData *data) {
   if (!data->httpClient) return printError("releasehttp without ptr, %p", static_cast<void *>(data)) + 9;
+  data->httpClient->clearChunks();
+  unlockClient(data->httpClient);
   data->httpClient = nullptr;
   return 0;
 }
@@ -69,9 +95,32 @@ int Coi::readDirOnce() {
   if (record->listed) return 1;
   record->listed = 1;
   if (isWalkableArchive(true)) return readArchiveDir();
-  if (isHttp()) return record->getHttpClient(name()) ? 9 : printError("cannot open dir: %s", name()) + 9;
-  if (isFtp()) return record->getFtpClient(name()) ? 9 : printError("ftp list failed: %s", name()) + 9;
+  if (isHttp()) return readHtmlDir();
+  if (isFtp()) return readFtpDir();
   return 9;
+}
+
+int Coi::readFtpDir() {
+  CoiData *record = data();
+  if (!isFtp() || !record || record->getFtpClient(name())) return 9;
+  FtpClient *client = record->ftpClient;
+  int rc = 0;
+  if (client->parseUrl(name())) {
+    rc = printError("ftp: wrong url format: %s", name()) + 9;
+  } else if (client->ensureLogin(client->host, client->port)) {
+    rc = printError("ftp login failed: %s", client->host) + 9;
+  } else {
+    CoiTable *children = record->children();
+    if (children) children->clear();
+    if (!children || client->list(client->path, children, name())) {
+      // A session that failed a listing may be out of step: the next use logs in anew.
+      rc = printError("ftp list failed: %s", client->host) + 9;
+      client->logout();
+    }
+  }
+  record->childCursor = 0;
+  releaseFtp(record);
+  return rc;
 }
 
 // The next child of an open network traversal: the cached item of its name, else a copy
@@ -108,26 +157,54 @@ void Coi::ftpCloseDir() {
 
 int Coi::httpOpen(const char *mode) {
   CoiData *record = data();
-  if (!isHttp() || strcmp(mode, "rb") || !record) return 9;
-  return record->getHttpClient(name());
+  if (!isHttp() || strcmp(mode, "rb") || !record || record->getHttpClient(name())) return 9;
+  int rc = record->httpClient->readMeta(name(), mode, this);
+  if (!rc) record->isOpen = 1;
+  return rc;
 }
 
 int Coi::ftpOpen(const char *mode) {
   CoiData *record = data();
-  if (!isFtp() || strcmp(mode, "rb") || !record) return 9;
-  return record->getFtpClient(name());
+  if (!isFtp() || strcmp(mode, "rb") || !record || record->getFtpClient(name())) return 9;
+  FtpClient *client = record->ftpClient;
+  if (client->parseUrl(name())) {
+    releaseFtp(record);
+    return printError("ftp: wrong url format: %s", name()) + 9;
+  }
+  // A pooled login may have expired: an open that fails in transport is tried once more.
+  int rc = 9;
+  for (int attempt = 0; attempt < 2; attempt++) {
+    if (client->ensureLogin(client->host, client->port)) {
+      rc = 9;
+      break;
+    }
+    rc = client->openFile(client->path, mode);
+    if (rc < 10) break;
+    client->logout();
+    if (!attempt) printNote("ftp session expired, retrying\n");
+  }
+  if (!rc) {
+    record->isOpen = 1;
+    return 0;
+  }
+  if (rc > 9) printNote("ftp communication failed (connection closed)\n");
+  releaseFtp(record);
+  return rc;
 }
 
-int Coi::httpRead(char *, int) {
+int Coi::httpRead(char *buffer, int size) {
+  if (hasData() && dataRecord->httpClient && dataRecord->isOpen) return dataRecord->httpClient->readBody(buffer, size);
   return printError("http not open, cannot read: %s (%d)", name(), hasData() ? dataRecord->isOpen : 0);
 }
 
-int Coi::ftpRead(char *, int) {
+int Coi::ftpRead(char *buffer, int size) {
+  if (hasData() && dataRecord->ftpClient && dataRecord->isOpen) return dataRecord->ftpClient->read(buffer, size);
   return printError("ftp not open, cannot read: %s (%d)", name(), hasData() ? dataRecord->isOpen : 0);
 }
 
 int Coi::httpClose() {
   if (!hasData() || !dataRecord->httpClient) return printError("http not open, cannot close: %s", name()) + 9;
+  dataRecord->httpClient->close();
   releasehttp(dataRecord);
   dataRecord->isOpen = 0;
   return 0;
@@ -135,26 +212,36 @@ int Coi::httpClose() {
 
 int Coi::ftpClose() {
   if (!hasData() || !dataRecord->ftpClient) return printError("ftp not open, cannot close: %s", name()) + 9;
+  int rc = dataRecord->ftpClient->closeFile();
   releaseFtp(dataRecord);
   dataRecord->isOpen = 0;
-  return 0;
+  return rc;
+}
+
+StringMap *Coi::headerTable() {
+  CoiData *record = data();
+  if (record && !record->headers) record->headers = new (std::nothrow) StringMap();
+  return record ? record->headers : nullptr;
 }
 
 const char *Coi::headerValue(const char *headerName) {
   if (!hasData() || !dataRecord->headers) return nullptr;
-  return static_cast<const char *>(dataRecord->headers->get(headerName));
+  return dataRecord->headers->get(headerName, nullptr);
 }
 
 int Coi::readWhole(int64_t limit, char **buffer, int64_t *size) {
   *buffer = nullptr;
   *size = 0;
+  if (!isNet()) return 9;
+  if (limit > gMemLimit) limit = gMemLimit;
   if (limit > PTRDIFF_MAX - 100) limit = PTRDIFF_MAX - 100;
-  if (open("rb")) return 9;
+  if (isHttp() ? httpOpen("rb") : ftpOpen("rb")) return 9;
   int64_t capacity = 10000, filled = 0;
   char *bytes = static_cast<char *>(malloc(capacity + 100));
   int rc = bytes ? 0 : printError("out of memory: %s", name()) + 9;
   while (!rc) {
     if (capacity - filled < capacity / 4) {
+      // The limit holds also when the server states no length.
       if (capacity >= limit) {
         rc = printError("content too large (%lld mb): %s", static_cast<long long>(limit / 1000000), name()) + 9;
         break;
@@ -169,11 +256,12 @@ int Coi::readWhole(int64_t limit, char **buffer, int64_t *size) {
       capacity = grownCapacity;
     }
     int chunk = capacity - filled > 0x40000000 ? 0x40000000 : static_cast<int>(capacity - filled);
-    int got = read(bytes + filled, chunk);
+    int got = isHttp() ? httpRead(bytes + filled, chunk) : ftpRead(bytes + filled, chunk);
+    if (got < 0) rc = 9;
     if (got <= 0) break;
     filled += got;
   }
-  close();
+  if (isHttp() ? httpClose() : ftpClose()) rc = 9;
   if (rc) {
     free(bytes);
     return rc;
@@ -187,14 +275,46 @@ int Coi::readWhole(int64_t limit, char **buffer, int64_t *size) {
   return 0;
 }
 
+int Coi::openNet() {
+  char *bytes;
+  int64_t length;
+  if (readWhole(gMemLimit, &bytes, &length)) {
+    snprintf(dataRecord->reason, sizeof dataRecord->reason, " - download failed");
+    return 9;
+  }
+  setContent(bytes, length, 0);
+  return 0;
+}
+
+int Coi::prefetch(bool force) {
+  if (!isNet()) return 1;
+  readStat();
+  bool isBinary = (known & kKnownBinary) && binary;
+  if (isBinary && !archiveMark() && !force) {
+    const char *type = headerValue("content-type");
+    printNote("skip web prefetch, isbin=%d arc=%d type=%s", binary, archiveMark(), type ? type : "");
+    return 2;
+  }
+  printNote("prefetch, b=%d a=%d: %s", binary, archiveMark(), name());
+  if (open("rb")) return 9;
+  close();
+  printNote("prefetch done, %lld", static_cast<long long>(dataRecord->contentSize));
+  return 0;
+}
+
 static int refuseTooLarge(CoiData *record, int64_t size) {
   snprintf(record->reason, sizeof record->reason, " - content too large (%u mb)",
            static_cast<unsigned>(size / 1000000));
+  noteMemoryLimit();
   return 1;
 }
 
 // The entry of that name in the parent archive's listing, or null.
 static Coi *findElement(Coi *parent, const char *name) {
+  if (strnicmpText(name, parent->name(), static_cast<int>(strlen(parent->name())))) {
+    printWarning("cannot get element, name mismatch: %s / %s", name, parent->name());
+    return nullptr;
+  }
   if (parent->readDirOnce() > 4) return nullptr;
   CoiTable *children = parent->data() ? parent->data()->children() : nullptr;
   for (int i = 0; children && i < children->size(); i++) {
@@ -234,8 +354,11 @@ int Coi::loadElement() {
   if (entry) return loadEntryContent(this, record);
   char *bytes;
   int64_t length;
-  if (readWhole(100000000, &bytes, &length)) return 9;
+  if (readWhole(gMemLimit, &bytes, &length)) return 9;
   setContent(bytes, length, 0);
+  // The download stays in the content cache for the entries read from it, and an archive
+  // download goes on to the disk cache from there.
+  if (!isCached()) gContentCache.put(origName(), this, "net", false);
   return 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-static const int kWrittenRows = 600;
 static const int kLastPadColumn = 794;
 
 void ScreenLines::setText(int row, const char *text, bool trimHeader, int, int padTo) {
@@ -19,6 +18,7 @@ void ScreenLines::setText(int row, const char *text, bool trimHeader, int, int p
     while (static_cast<int>(length) <= last) out[length++] = ' ';
     out[length] = 0;
   }
+  if (blankScreen && strspn(out, " ") < length) blankScreen = 0;
 }
 
 void ScreenLines::setAttr(int row, const char *attrs, int kind) {

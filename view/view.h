@@ -1,39 +1,400 @@
 #pragma once
-// The view as far as the load display needs it: its screen buffers, its cell and window
-// sizes, repainting, message pumping, the settings it reads and the indentation statistic
-// the loader feeds.
+// A view: one tiled text window with its screen buffers, the text store it shows, its search
+// and position state and its marks. The frame creates and destroys views; the interaction
+// layer drives them. Its operations live in files by topic beside this header.
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstdint>
 
+#include "core/tables.h"
 #include "view/screen_lines.h"
+#include "view/view_state.h"
+
+struct TextSet;
+struct TextBlock;
+struct DisplayCache;
+struct Language;
+struct TextAttachment;
+struct RowContext;
+
+const int kStatusTextSize = 4096;
+const int kTitleSize = 200;
+const int kFileNameSize = 260;
+const int kClipTextBufferSize = 4186;
+const int kAttachmentTextSize = 552;
+const int kComposeLineSize = 4096;
+const int kMaxPictures = 10;
+const int kViewButtons = 61;
+const int kViewButtonsExtra = 22;
+
+// A drawn control's rectangle, recorded at paint time; left -1 hides it.
+struct ButtonRect {
+  int32_t left, right, top, bottom;
+  uint8_t tipShown;
+  int64_t tick;  // last hover or click
+
+  void init();
+  void set(int x, int y, int w, int h);
+  void fromRect(const RECT &rect);
+};
+
+// The text blocks that the view's path mask selects, one byte per block.
+struct PathMatchSet {
+  uint8_t *bytes;
+  int32_t fileCount;
+  uint8_t valid;
+  char maskText[kPathMaskSize];
+};
+
+// The mouse selection: mode 1 runs from the start column to the end column across lines;
+// end line -1 is a selection within one line; kind 2 is a highlight selection.
+struct Selection {
+  int32_t mode;
+  int32_t startLine, endLine;
+  int32_t startColumn, endColumn;
+  int32_t kind;
+  uint8_t exclusiveEnd;
+};
+
+struct WordSelection {
+  int32_t line, startColumn, endColumn;
+};
+
+struct PlacedPicture {
+  int32_t picture, left, top, right, bottom;
+};
+
+// The pop-up of icons around the mouse; open with its kind and flags.
+struct IconPopup {
+  uint8_t open;
+  int32_t kind;
+  int32_t flags;
+
+  void close() { open = 0; }
+};
+
+// The six option bytes of clipboard automation, one per view clip setting.
+struct ClipAutomation {
+  uint8_t options[6];
+  void reset();
+};
 
 struct View {
   HWND hwnd;
   ScreenLines screen;
-  int32_t cellWidth;
-  int32_t cellHeight;
-  int32_t winW, winH;
-  int32_t innerW, innerH;
+  int32_t cellWidth, cellHeight;
+  int32_t bookCharWidth, bookLineHeight;
+  int32_t overlayCharWidth, overlayLineHeight;
+  int32_t columns, rows;
+  uint32_t emptyAttr[2];
+  TextSet *textSet;
+  DisplayCache *displayCache;
+  const char **filteredLines;
+  uint16_t *filteredAttrs;
+  int32_t filteredCount;
+  int32_t filteredRowOffset;
+  int32_t filterCentreLines;
+  PathMatchSet pathMatchSet;
+  int32_t filterMode;  // 0 text, 1 Filtered Result View, 2 file list
+  int32_t suspendedFilterMode;
+  uint8_t highResultLine;
+  uint8_t oneClickSearch;
+  TextAttachment *attachment;
+  char attachmentText[kAttachmentTextSize];
+  int64_t attachmentValue;
+  int32_t overscrollRows;
+  int64_t relX, relY, relW, relH;
+  int64_t weight;
+  uint8_t maximized;
   uint8_t hiddenByMaximize;
+  int32_t jumpLine, jumpRowOffset;
+  int32_t textLeft, textTop;
+  int32_t winX, winY, winW, winH;
+  int32_t innerW, innerH;
+  uint8_t moving;
+  ViewState state;
+  // The accent, punctuation, word-sequence and operator switches with the two fold maps.
+  SearchOptions searchOptions;
+  int32_t findInputCursor;
+  char findInput[kFindMaskSize];
+  char title[kTitleSize];
+  char prefixedTitle[kTitleSize];
+  char statusText[kStatusTextSize];
+  char messageBuffer[kStatusTextSize];
+  char helpLine[kComposeLineSize];
+  int64_t messageDeadline;
+  // Search timer state.
+  uint8_t searchPending;
+  uint8_t searchProgress;  // 0 idle, 1 armed, 2 running
+  int32_t oneShotDelay;
+  int32_t searchOrigin;
+  int32_t stepCounter;
+  uint8_t lastAction;
+  int32_t viewIndex;
+  char numberText[100];
+  int32_t focusOffsets[3];  // top, middle and bottom focus rows
+  uint8_t prefixInUse, prefixOnNameLine;
+  char currentFileName[kFileNameSize];
+  uint8_t active;
+  uint8_t cycleTarget, copied;
+  int32_t bookColumnLeft, bookColumnTop, bookListBottom;
+  ButtonRect bookColumnRect;
+  Selection selection;
+  WordSelection wordSelection;
+  HDC backDc, cacheDc, pictureDc;
+  HBITMAP backBitmap, cacheBitmap;
+  HGDIOBJ savedCacheObject;
+  PositionHistory history;
+  ViewState swapState;
+  ViewState normalState;
+  uint8_t autoFilter, savedOneClick, savedAutoFilter, textOverBookmarks;
+  uint8_t showTabMarks;
+  uint8_t hitHighlightFilter;  // word hits in the Filtered Result View
+  // Mouse and hover state.
+  int32_t mouseX, mouseY;  // the last mouse point, -1 unknown
+  int32_t hoverBookmark;
+  uint8_t mouseRested;
+  char mouseWord[200];
+  int64_t lastBookmarkClick;
+  int64_t lastInputTick;
+  int32_t overlapState;
+  char *clipWordGroup;
+  uint8_t findAutoResetShown, hoverMark;
+  ButtonRect buttons[kViewButtons];
+  ButtonRect extraButtons[kViewButtonsExtra];
+  int32_t titleButtonsLeft;  // left edge of the top-row buttons at the last paint, 0 none
+  int32_t maskRowLimit;
+  IconPopup iconPopup;
+  StringTable wordHighlights;
+  uint8_t markCase, markExcluded;
+  char tooltipText[800];
+  ButtonRect tooltipRect;
+  uint8_t fileMonitorOn;
+  uint8_t fileHeaders;
+  uint8_t displayFlag;
+  int32_t findFieldSpare, pathFieldSpare;
+  int32_t savedValueField;
+  int32_t pictureCount;
+  PlacedPicture pictures[kMaxPictures];
+  char clipText[kClipTextBufferSize];
+  // Line marks read by composition.
+  int32_t hitLine;        // -1 none
+  int32_t resultLine;     // -1 none
+  int32_t resultFocusLine;
+  int64_t targetLine;     // -1 none
+  int32_t flashLine;      // -1 none
+  int64_t flashDeadline;
+  int32_t copiedLine;     // -1 none
+  // Composition's work buffers and bookkeeping.
+  char expandedLine[kComposeLineSize];
+  char syntaxCodes[kComposeLineSize];  // the colouring of the whole current line
+  char tabPattern[kComposeLineSize];
+  char attrLine[kScreenCells + 2];
+  uint32_t filteredAttrWord;  // the current filtered line's 16-bit attribute, widened
+  uint8_t lastBlankScreen;
+  int64_t composeMs;
 
   View();
-  // The text area's width in pixels.
+  ~View();
+  View(const View &) = delete;
+  View &operator=(const View &) = delete;
+  void deleteThis(int flags);
+
+  // Attachment and names.
+  void setAttachmentInfo(const char *text, int64_t value);
+  void clearAttachmentInfo();
+  void setCurrentFileName(const char *name);
+  void attachTextSet(TextSet *set);
+  int fileMaskMatches(const char *mask);
+
+  // Line access; display lines count from 0 and are the filtered list's while filtered.
+  const char *lineText(int line, int flags);
+  const char *rawLineText(int line, uint32_t *outAttr, bool raw);
+  uint8_t *lineAttr(int line, int flags);
+  uint32_t *lineAttrWord(int line, bool raw);
+  int lineCount(int flags);
+  // The line within the display lines: 0 below, the last line above (0 for none).
+  int clampLine(int line);
+  TextBlock *lineBlock(int line, TextBlock *hint, int *outIndex, int callerCode);
+  int blockIndexOfLine(int line, bool *outMissing);
+  const char *displayLineText(int line, int flags);
+  // The block of a display line (through the text pointer while filtered), or null.
+  TextBlock *blockOfDisplayLine(int line, const char *text, TextBlock *hint);
+  bool isHelpLine(int line, const char *text, uint8_t attrByte);
+
+  // Size and layout.
+  bool isMaximized() const { return maximized != 0; }
+  int textColumns() const;
+  bool isWideLayout() const;
+  bool spansFullHeight() const;
+  bool isWiderThanTwoThirds() const;
+  bool isHalfWidth(bool exact) const;
+  bool isBookmarkColumnAllowed() const;
+  bool isOnBookmarkColumn(int x, int y) const;
+  int bookmarkColumnHit(int x, int y) const;
+  int showsBookmarkColumnAlone() const;
+  bool isBookmarkListShown() const;
+  bool isBookmarkTarget() const;
   int textAreaWidth() const { return innerW; }
+  void setActive(bool on);
+  void closeIconPopup(int siteCode, bool onlyKind3);
+  bool hitButton(ButtonRect *rect, int x, int y, bool noStamp);
+  void ensureColumnVisible(int column, int line);
+  bool isAutoReloadOn() const { return fileMonitorOn != 0; }
+  void stopAutoReload();
+  HWND window() const { return hwnd; }
+  void setSavedValue(int value) { savedValueField = value; }
+  int savedValue() const { return savedValueField; }
+  bool countSameLinesNearby(int line, int *outOffset, int *outAttr);
+  bool sameTextIgnoringOuterBlanks(const char *a, const char *b) const;
+
+  // Window geometry, set by the frame.
+  int setRelativePlacement(int64_t x, int64_t y, int64_t w, int64_t h);
+  void setRect(int x, int y, int w, int h);
+  void moveTo(int x, int y, int w, int h);
+  void clearPaintMark() { maskRowLimit = 0; }
+  void recalcLayout();
+
+  // Window and its class procedure.
+  int createWindow(HWND parent, int x, int y, int w, int h);
+  void destroyWindow();
   void repaint(int flag);
+
+  // Whole-view operations the frame relies on.
+  int notify(int type, int siteCode);
+  int focusRowOffset() const;
+  const char *textSetPrefix() const;
+  void setPrefixFlags(uint8_t inUse, uint8_t onNameLine);
+  const char *tilePrefix() const;
+  void setTitle(bool withPrefix, const char *format, ...) __attribute__((format(gnu_printf, 3, 4)));
+  StringTable *wordHighlightList();
+  bool usesOwnWordHighlights() const;
+  void markClipboardWordGroup(const char *text, char *attrRow, int width);
+
+  // Status messages and masks.
+  void setMessageHold(int ms);
+  void showMessage(const char *text, bool repaintNow, bool noLog);
+  void showMessageF(const char *format, ...) __attribute__((format(gnu_printf, 2, 3)));
+  void showMessageNoRepaintF(const char *format, ...) __attribute__((format(gnu_printf, 2, 3)));
+  void showMessageNoLogF(const char *format, ...) __attribute__((format(gnu_printf, 2, 3)));
+  void showBlueMessage(const char *text, bool repaintNow, bool noLog);
+  void showBlueMessageF(const char *format, ...) __attribute__((format(gnu_printf, 2, 3)));
+  void showMessage5s(const char *format, ...) __attribute__((format(gnu_printf, 2, 3)));
+  void setFindMaskInput(const char *text, int cursor);
+  int setFindMask(const char *text, bool repaintOnly);
+  int setPathMask(const char *text, bool noSearch);
+  void setClipText(const char *text);
+
+  // Searching, over the interaction layer's parser and matcher.
+  int parseMasks(int flag);
+  bool matchLine(const char *text, int length, const SearchExpr *expr, const uint8_t *map, int *outOffset,
+                        int *outLength, int start, uint64_t *outTerms);
+  bool matchPathMask(const char *name);
+  void invalidatePathMatch();
+  // The path match set's byte of a text block; 1 for a set that is out of date.
+  int fsmIndex(int file);
+  int countAnyHighlights();
+  int filterModeOf(bool fileListAsText) const;
+  bool isFileList() const { return filterMode == 2; }
+  bool hasFileNames() const { return prefixInUse != 0; }
+
+  // Composition.
+  void composeScreen(int siteCode);
+  void recomposeAndRepaint(int siteCode);
+  void expandTabs(const char *source, char *destination, int destinationSize, int flags, char *attr, int attrWidth);
+  int headerRowCount() const;
+  bool isBelowHeaderRows(int row) const;
+  bool isHeaderRowWithText(int row) const;
+  int visibleTrimmedSpan(const char *text, int *outStart, int *outLength) const;
+
+  // Position history and bookmarks.
+  void saveHistoryStep(const char *reason, int siteCode);
+  bool historyBack(bool probeOnly);
+  bool historyForward(bool probeOnly);
+  void rememberFileLine(ViewState *slot);
+  void restoreFileLine(ViewState *slot);
+  int selectBookmarkIndex(int index);
+  int selectBookmark(int index, bool withFileContext, bool saveBefore);
+  void editBookmarkList(int key, bool selectOnly);
+
+  // Operations of the interaction layer that the Parts here call.
+  LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  int executeCommand(int id, int kind, int value);
+  int closeOrExit(int flag);
+  void updateCellMetrics(HDC dc, int siteCode);
+  void restartSearchTimer(int flag);
+  void leaveFilterMode(bool keep);
+  int fileAtMouse(int x, int y, TextBlock **outBlock);
+  const char *bookmarkFileOf(const ViewState *bookmark, int *outFirstLine);
+  int editRemark(int flag);
+  void notifyOptionsChanged();
+  int endEditing(int siteCode);
+  void resetSelection(int siteCode);
+  View *clearWordSelection();
+  bool isIntroText(TextBlock **outBlock = nullptr);
+
+  // Operations of later display layers.
+  int paint(HWND window, int leftMargin, int topMargin);
+  void composeStatusLines();
+  int scrollMaskFields();
+  void highlightLine(int line, const char *text, char *attrs, int width, const Language *language);
+
+  // Shared text of the status-message family.
+  static const char *showCodePageInfo(const char *text);
+
+private:
+  void composeHeader(int *nextRow);
+  void composeRow(int row, int line, RowContext *context);
+  void lookUpRowBlock(int line, RowContext *context);
+  void applyColourText(const char *text);
+  void markTabTermHits(const char *text);
+  void markFindHits(const char *text, int length);
+  void markWord(const char *text, const char *word, char code, int loop);
+  void markWordHighlights(const char *text);
+  void markSelection(int line, const RowContext *context);
+  void showFormatted(bool repaintNow, bool noLog, const char *format, va_list args);
 };
 
-// The first view of the frame, or null while there is none.
-View *firstView();
-// The width of the frame's area in pixels; 0 while there is no frame.
-int frameAreaWidth();
-// Dispatches waiting window messages unless a loader thread runs.
-void pumpMessages();
+// Whether a text editor is attached; views never edit yet.
+bool isEditMode(const View *view);
+// Applies a changed history depth to every view.
+void applyHistoryDepth();
 
-// Settings by id.
+// Small shared helpers.
+bool isSyntaxWordChar(int c);
+inline uint8_t byteTableAt(const uint8_t *table, int c) { return table[c & 255]; }
+int compareNullable(const char *a, const char *b);
+void pumpMessages();
+void logText(const char *text);
+bool clipAutomationEnabled();
+int attachmentCount();
+bool usesSecondBookFont();
+bool inputPendingOrRecent(View *view);
 bool configGetBool(int id);
-void configSetBool(int id, int value);
-enum { kSettingShowSpeed = 270, kSettingShowMiles = 271 };
+void configSetBool(int id, bool value);
+int highlightColorCode(const char *name);
+void memsetAttr(char *attr, int position, char code, int count);
+bool anyViewAutoReloading();
+void stopAllAutoReload();
+
+// The text of a help line with its picture or link markup expanded; see help_markup.cpp.
+bool expandHelpMarkup(View *view, int line, const char *text, char *out, int outSize, char *attrOut,
+                      int attrOutSize, int column, int *outTarget);
+bool matchStarPattern(const char *text, const char *pattern);
+
+// Counters of the message handler's nesting; the nesting map of the interaction layer
+// replaces them.
+struct MessageNestingGuard {
+  static void enter();
+  static void leave();
+};
+extern int32_t gMessageNesting;
+
+extern ClipAutomation gClipAutomation;
+extern View gSpareView;
+extern int32_t gBookmarkTargetIndex;  // the view a bookmark click shows in, -1 none
+extern StringTable *gGlobalWordHighlights;
 
 // How loaded lines are indented, to choose the tab size.
 struct IndentStats {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/config_table.h"
 #include "app/load_stats.h"
 #include "app/message_log.h"
 #include "app/text_set.h"
@@ -58,7 +59,7 @@ class LoadCallbacksTest : public ::testing::Test {
     gSafeLoadLimitMb = 1000;
     gBusyView.store(nullptr);
     gAbortFlag = false;
-    configSetBool(kSettingShowSpeed, 1);
+    gConfigTable.setInt(kSettingShowSpeed, 1);
   }
 
   void feed(const std::vector<std::string> &lines) {
@@ -143,7 +144,7 @@ TEST_F(LoadCallbacksTest, LoadLimitAsksOnceAndNoStopsTheLoad) {
 }
 
 TEST_F(LoadCallbacksTest, ReportSummarisesTheLoadAndTheStore) {
-  configSetBool(kSettingShowSpeed, 1);
+  gConfigTable.setInt(kSettingShowSpeed, 1);
   feed({":file:", "a.txt", "one", "two", "", ":file:", "b.txt", "three", ""});
   set.finish();
   loadProgressCallback(nullptr, 2, 3, 0, 0, "");
@@ -167,7 +168,7 @@ TEST_F(LoadCallbacksTest, ProgressRowsInTheLoadingView) {
   view->cellWidth = 8;
   view->cellHeight = 16;
   gBusyView.store(view.get());
-  configSetBool(kSettingShowSpeed, 0);
+  gConfigTable.setInt(kSettingShowSpeed, 0);
   feed({":file:", "a.txt", "x", ""});
   const int r0 = ((800 - 80) * 220 / 1300 + 80) / 16;
 

@@ -1,0 +1,105 @@
+// Composes full screens (60 text rows of 200 columns, with TABs, TAB marks, find hits and a
+// word highlight) at random places of a 100 MB store, against copying the same rows' bytes
+// into the screen lines.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/config_table.h"
+#include "app/text_set.h"
+#include "bench/bench_clock.h"
+#include "view/view.h"
+
+namespace {
+
+const int kTextRows = 60;
+const int kScreens = 3000;
+const int64_t kStoreBytes = 100LL * 1000 * 1000;
+
+uint32_t gSeed = 12345;
+uint32_t nextRandom() {
+  gSeed = gSeed * 1103515245u + 12345u;
+  return gSeed >> 8;
+}
+
+// Lines of about 200 columns: indented by TABs, words from a small vocabulary.
+void fillStore(TextSet &set) {
+  static const char *const kWords[] = {"alpha", "beta", "gamma", "delta", "return", "value", "index",
+                                       "count", "(x)",   "=",    "+",     "{",      "}",     "buffer"};
+  set.addLine(":snapfile pxk,1.0.7,lprefix=:file:,memory", true);
+  set.addLine("", true);
+  int64_t bytes = 0;
+  std::string line;
+  for (int file = 0; bytes < kStoreBytes; file++) {
+    set.addLine(":file: mtime=1 size=1", true);
+    set.addLine(("src\\file" + std::to_string(file) + ".cpp").c_str(), true);
+    for (int i = 0; i < 2000; i++) {
+      line.assign(nextRandom() % 4, '\t');
+      while (line.size() < 150 + nextRandom() % 50) {
+        line += kWords[nextRandom() % (sizeof kWords / sizeof *kWords)];
+        line += nextRandom() % 7 ? ' ' : '\t';
+      }
+      set.addLine(line.c_str(), true, (int64_t)line.size());
+      bytes += (int64_t)line.size() + 1;
+    }
+    set.addLine("", true);
+  }
+  set.finish();
+}
+
+}  // namespace
+
+int main() {
+  gConfigTable.init();
+  gConfigTable.apply();
+  gConfigTable.setInt(kSettingAssist, 0);
+  static TextSet set;
+  fillStore(set);
+  View *view = new View();
+  view->attachTextSet(&set);
+  view->rows = kTextRows + 2;
+  view->columns = 200;
+  view->cellWidth = 8;
+  view->cellHeight = 16;
+  view->innerW = 1650;
+  view->state.tabSize = 4;
+  view->showTabMarks = 1;
+  strcpy(view->state.findMask(), "beta");
+  view->wordHighlightList()->insert("Red gamma", -1);
+  int lastTop = set.totalLines - kTextRows;
+
+  gSeed = 777;
+  double t0 = nowMs();
+  for (int i = 0; i < kScreens; i++) {
+    view->state.topLine = (int)(nextRandom() % (uint32_t)lastTop);
+    view->composeScreen(0);
+  }
+  double composeMs = nowMs() - t0;
+
+  gSeed = 777;
+  int64_t copied = 0;
+  t0 = nowMs();
+  for (int i = 0; i < kScreens; i++) {
+    int top = (int)(nextRandom() % (uint32_t)lastTop);
+    for (int row = 0; row < kTextRows; row++) {
+      const char *text = set.line(top + row);
+      size_t length = strnlen(text, kScreenCells);
+      memcpy(view->screen.textRows[row], text, length);
+      view->screen.textRows[row][length] = 0;
+      copied += (int64_t)length;
+    }
+  }
+  double copyMs = nowMs() - t0;
+  if (copied == 0 || copyMs <= 0) return 1;
+
+  printf("compose: %d screens of %d rows from a %lld MB store (%d lines)\n", kScreens, kTextRows,
+         (long long)(set.totalLength / 1000000), set.totalLines);
+  printf("compose: %.1f us per screen, copying the same rows %.2f us per screen\n", composeMs * 1000 / kScreens,
+         copyMs * 1000 / kScreens);
+  printf("compose: ratio to copying the same bytes %.1f\n", composeMs / copyMs);
+  delete view;
+  return 0;
+}

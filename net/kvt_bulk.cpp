@@ -1,0 +1,5 @@
+#include "net/kvt_bulk.h"
+
+uint8_t gKvtBulkMode = 0;
+
+void setKvtBulkMode(uint8_t on) { gKvtBulkMode = on; }

@@ -1,0 +1,194 @@
+// One TCP connection: bounded waits, exact reads, protocol lines that take no byte after
+// their line end (so what follows stays in the socket for the caller), lines sent with CR LF.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/host_callbacks.h"
+#include "core/numbers.h"
+#include "core/printers.h"
+#include "core/sockets.h"
+#include "core/strings.h"
+#include "core/transfer_stats.h"
+#include "net/tcp_layer.h"
+
+int32_t gNetWaitSeconds = 30;
+
+// The abort flag is looked at this often during a wait.
+static const int64_t kWaitSliceMs = 500;
+
+void setNetWaitSeconds(int32_t seconds) { gNetWaitSeconds = seconds > 0 ? seconds : 1; }
+
+int waitSocket(SOCKET socket, bool forWrite, int64_t limitMs) {
+  int64_t start = getTickCount64();
+  for (;;) {
+    if (gAbortFlag.load(std::memory_order_relaxed)) return 2;
+    int64_t left = limitMs - (getTickCount64() - start);
+    if (left <= 0) return 1;
+    int64_t slice = left < kWaitSliceMs ? left : kWaitSliceMs;
+    fd_set ready, failed;
+    FD_ZERO(&ready);
+    FD_ZERO(&failed);
+    FD_SET(socket, &ready);
+    FD_SET(socket, &failed);
+    timeval timeout = {static_cast<long>(slice / 1000), static_cast<long>(slice % 1000 * 1000)};
+    int rc = ::select(0, forWrite ? nullptr : &ready, forWrite ? &ready : nullptr, forWrite ? &failed : nullptr,
+                      &timeout);
+    if (rc == SOCKET_ERROR) return 9;
+    if (rc > 0) return 0;
+  }
+}
+
+TcpCon::TcpCon(SOCKET socket, TcpCore *core, int32_t trace)
+    : ownerCore(core), sock(socket), lineBuf(nullptr), traceLine(trace), createTick(getTickCount64()),
+      waitForData(1), broken(0) {}
+
+TcpCon::~TcpCon() {
+  if (sock != INVALID_SOCKET) {
+    printError("missing close on tcpcon %p hsock %xh line %d", static_cast<void *>(this),
+               static_cast<unsigned>(sock), traceLine);
+    close();
+  }
+  free(lineBuf);
+  lineBuf = nullptr;
+}
+
+void TcpCon::close() {
+  if (sock != INVALID_SOCKET) closeSocket(sock, true, true);
+  sock = INVALID_SOCKET;
+}
+
+int TcpCon::setBlocking(int flag) {
+  waitForData = flag != 0;
+  return 0;
+}
+
+// The peer as "address:port" for messages.
+static const char *peerText(SOCKET socket, char *buffer, int size) {
+  sockaddr_in peer;
+  int length = sizeof peer;
+  if (getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &length))
+    strcopy(buffer, "the peer", size);
+  else
+    snprintf(buffer, size, "%s:%u", inet_ntoa(peer.sin_addr), ntohs(peer.sin_port));
+  return buffer;
+}
+
+int TcpCon::receiveSome(char *destination, int count, int flags) {
+  // After a failed wait the connection is out of step with its peer: nothing more is read.
+  if (broken) return -1;
+  TransferScope scope("read tcp");
+  for (;;) {
+    int got = recv(sock, destination, count, flags);
+    if (got > 0) {
+      if (!(flags & MSG_PEEK)) addTransferBytes(got);
+      return got;
+    }
+    if (got == 0) return 0;
+    if (WSAGetLastError() != WSAEWOULDBLOCK) break;
+    if (!waitForData) return -1;
+    int rc = waitSocket(sock, false, static_cast<int64_t>(gNetWaitSeconds) * 1000);
+    if (rc == 0) continue;
+    if (rc == 1) {
+      char peer[40];
+      printError("no data from %s within %d s", peerText(sock, peer, sizeof peer), gNetWaitSeconds);
+    }
+    break;
+  }
+  broken = 1;
+  return -1;
+}
+
+int64_t TcpCon::readExact(char *destination, int64_t count) {
+  if (gAbortFlag.load(std::memory_order_relaxed)) return 0;
+  int64_t done = 0;
+  while (done < count) {
+    int64_t left = count - done;
+    int got = receiveSome(destination + done, left > 0x40000000 ? 0x40000000 : static_cast<int>(left), 0);
+    if (got <= 0) break;
+    done += got;
+  }
+  return done;
+}
+
+int TcpCon::send(const char *bytes, int count) {
+  TransferScope scope("send tcp");
+  int done = 0;
+  while (done < count) {
+    int sent = ::send(sock, bytes + done, count - done, 0);
+    if (sent > 0) {
+      done += sent;
+      continue;
+    }
+    if (sent == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK &&
+        !waitSocket(sock, true, static_cast<int64_t>(gNetWaitSeconds) * 1000))
+      continue;
+    broken = 1;
+    return done ? done : SOCKET_ERROR;
+  }
+  return done;
+}
+
+char *TcpCon::lineBuffer(int *size) {
+  if (!lineBuf) lineBuf = static_cast<char *>(calloc(kLineBufferSize + 100, 1));
+  if (size) *size = lineBuf ? kLineBufferSize : 0;
+  return lineBuf;
+}
+
+char *TcpCon::readLine(char *buffer, int size) {
+  if (!buffer) {
+    buffer = lineBuffer(&size);
+    if (!buffer) return nullptr;
+  }
+  if (size < 1) return nullptr;
+  int length = 0;
+  buffer[0] = 0;
+  // What is there is looked at first and only the line is taken, so the bytes after it stay
+  // in the socket for the caller (one receive per byte costs far more).
+  bool lineEnd = false;
+  while (!lineEnd && size - length > 10) {
+    int seen = receiveSome(buffer + length, size - 10 - length, MSG_PEEK);
+    if (seen < 1) return nullptr;
+    const char *newline = static_cast<const char *>(memchr(buffer + length, '\n', seen));
+    lineEnd = newline != nullptr;
+    int take = lineEnd ? static_cast<int>(newline - (buffer + length)) + 1 : seen;
+    while (take > 0) {
+      int got = receiveSome(buffer + length, take, 0);
+      if (got < 1) return nullptr;
+      length += got;
+      take -= got;
+    }
+    buffer[length] = 0;
+  }
+  cutLineEnd(buffer);
+  if (ownerCore && ownerCore->verbose) printf("< %s\n", buffer);
+  return buffer;
+}
+
+int TcpCon::sendBufferedLine(int length) {
+  if (length < 2 || lineBuf[length - 2] != '\r' || lineBuf[length - 1] != '\n') {
+    lineBuf[length++] = '\r';
+    lineBuf[length++] = '\n';
+    lineBuf[length] = 0;
+  }
+  return send(lineBuf, length) == length ? 0 : 9;
+}
+
+int TcpCon::sendLine(const char *text) {
+  int length = static_cast<int>(strlen(text));
+  if (length > kLineRoom) return printError("string overflow on send: %.200s", text) + 9;
+  if (!lineBuffer(nullptr)) return printError("out of memory: line buffer") + 9;
+  memmove(lineBuf, text, length + 1);
+  return sendBufferedLine(length);
+}
+
+int TcpCon::sendLineFormat(const char *format, ...) {
+  if (!lineBuffer(nullptr)) return printError("out of memory: line buffer") + 9;
+  va_list args;
+  va_start(args, format);
+  int length = vsnprintf(lineBuf, kLineRoom + 1, format, args);
+  va_end(args);
+  if (length < 0) return 9;
+  return sendBufferedLine(length > kLineRoom ? kLineRoom : length);
+}

@@ -1,0 +1,43 @@
+// The view's side of searching: its switches and fold maps go to the interaction layer's
+// mask parser and line matcher, which composition and the search run share.
+#include <cstring>
+
+#include "app/message_log.h"
+#include "interact/line_matcher.h"
+#include "view/view.h"
+
+int View::parseMasks(int) {
+  const char *status = nullptr;
+  int rc = ::parseMasks(&searchOptions, &state.findExpr, state.pathMask, &state.pathExpr, gVerbose.verbose, &status);
+  if (gVerbose.verbose) logMessage("[blue] using: %s", state.findMask());
+  if (status) showMessage(status, false, true);
+  return rc;
+}
+
+bool View::matchLine(const char *text, int, const SearchExpr *expr, const uint8_t *map, int *outOffset,
+                     int *outLength, int start, uint64_t *outTerms) {
+  return ::matchLine(&searchOptions, text, 0, expr, map, outOffset, outLength, start, outTerms);
+}
+
+bool View::matchPathMask(const char *name) {
+  if (!state.pathExpr.termCount || !hasFileNames()) return true;
+  return ::matchPathMask(&searchOptions, &state.pathExpr, name);
+}
+
+// The marker matches no mask text, so the next search selects its files anew.
+void View::invalidatePathMatch() {
+  pathMatchSet.valid = 0;
+  strcpy(pathMatchSet.maskText, "\x01");
+}
+
+int View::countAnyHighlights() {
+  StringTable *list = wordHighlightList();
+  int count = 0;
+  for (int i = 0; i < list->size(); i++)
+    if (!strncmp(list->items[i], "any ", 4)) count++;
+  return count;
+}
+
+int View::filterModeOf(bool fileListAsText) const {
+  return fileListAsText && filterMode == 2 ? 0 : filterMode;
+}
