@@ -11,6 +11,7 @@
 #include "archive/crc32.h"
 #include "archive/zip_reader.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_stream.h"
 
 namespace {
 
@@ -114,17 +115,6 @@ bool zlibInflate(const std::vector<uint8_t> &packed, const uint8_t *original, bo
   return same;
 }
 
-char *readHead(const char *path, size_t size) {
-  FILE *f = fopen(path, "rb");
-  if (!f) return nullptr;
-  char *data = static_cast<char *>(malloc(size));
-  size_t got = data ? fread(data, 1, size, f) : 0;
-  fclose(f);
-  if (got == size) return data;
-  free(data);
-  return nullptr;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -132,9 +122,11 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: inflate_bench <text file of at least 50 MB>\n");
     return 2;
   }
-  uint8_t *text = reinterpret_cast<uint8_t *>(readHead(argv[1], kEntrySize));
-  if (!text) {
-    fprintf(stderr, "cannot read 50 MB of %s\n", argv[1]);
+  size_t size = 0;
+  uint8_t *text = reinterpret_cast<uint8_t *>(readStreamArgument(argv[1], &size));
+  if (!text) return 2;
+  if (size < kEntrySize) {
+    fprintf(stderr, "%s holds less than 50 MB\n", argv[1]);
     return 2;
   }
   std::vector<uint8_t> packed = deflateRaw(text, kEntrySize);
