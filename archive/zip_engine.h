@@ -357,12 +357,12 @@ const ZipVersionRecord *zipVersionInfo();
 void zipVersionInfoCopy(ZipVersionRecord *record);
 void releaseMemFileOut(MemFileOut *out);
 
-// Formats a message into the state's scratch text and hands it to the message function.
 // A walk (memory output to a deliver callback) passes over an entry that cannot be
 // extracted, reports it and goes on with the next one; a single-entry load fails with it.
 bool walksPastDamage(const UnzipState *state);
 // Records why the entry at hand failed; the first reason found stands.
 void failEntry(UnzipState *state, const char *reason);
 
+// Formats a message into the state's scratch text and hands it to the message function.
 int zipMessage(UnzipState *state, int flags, const char *format, ...)
     __attribute__((format(gnu_printf, 3, 4)));
