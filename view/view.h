@@ -253,6 +253,8 @@ struct View {
   int64_t tooltipDeadline;
   ButtonRect infoBoxRect, logButtonRect, stopButtonRect;
   uint8_t positionBoxShown;
+  // The file reloads the last scan skipped by size, and their MB, for the "rlarge" button.
+  int32_t reloadSkippedCount, reloadSkippedMb;
 
   View();
   ~View();
@@ -383,6 +385,13 @@ struct View {
   int selectBookmarkIndex(int index);
   int selectBookmark(int index, bool withFileContext, bool saveBefore);
   void editBookmarkList(int key, bool selectOnly);
+
+  // Reloading changed files and wrapping texts (app/reload.cpp): the count of files reloaded
+  // or wrapped; flags are the kReload bits of app/reload.h.
+  int reloadTexts(int flags, const char *fileName, TextBlock *block, int wrapWidth, bool stream);
+  int reloadCurrentFile(bool stream);
+  void beforeReload();
+  void afterReload(bool reloaded);
 
   // Operations of the interaction layer that the Parts here call.
   LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
