@@ -86,16 +86,6 @@ void View::leaveFilterMode(bool) {
 
 int View::fileAtMouse(int, int, TextBlock **) { return 0; }
 
-const char *View::bookmarkFileOf(const ViewState *bookmark, int *outFirstLine) {
-  if (!bookmark->valid || !hasFileNames()) return nullptr;
-  int line = bookmark->currentLine;
-  if (line < 0 || line >= textSet->totalLines) return nullptr;
-  TextBlock *block = textSet->blockOfLine(line, nullptr, nullptr, 3104);
-  if (!block->name()) return nullptr;
-  *outFirstLine = block->firstLine;
-  return block->name();
-}
-
 int View::editRemark(int) { return 0; }
 
 void View::notifyOptionsChanged() {
