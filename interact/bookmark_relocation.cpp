@@ -270,9 +270,10 @@ int View::searchBookmarkEverywhere(ViewState *entry, bool byLine, bool report) {
   }
   logMessage("[note] bookmark relocated by global search:");
   logMessage("[blue] %s", entry->spotText);
+  int rows = contextRows();
   entry->block = bestBlock;
   entry->currentLine = best;
-  entry->topLine = lineAbove(best, contextRows());
+  entry->topLine = best < rows ? best : best - rows;
   return 0;
 }
 

@@ -79,11 +79,6 @@ bool BookmarkSetFile::writeString(FILE *file, const char *tag, const char *text)
   return writeBlock(file, tag, text, (uint32_t)strlen(text));
 }
 
-bool BookmarkSetFile::expectTag(FILE *file, const char *tag) {
-  char read[4];
-  return readAll(file, read, 4) && memcmp(read, tag, 4) == 0;
-}
-
 int BookmarkSetFile::readFields(FILE *file, const char *endTag) {
   fieldCount = 0;
   uint32_t position = 0;
@@ -135,13 +130,6 @@ bool BookmarkSetFile::readByte(const char *tag, uint8_t *out) const {
   return true;
 }
 
-bool BookmarkSetFile::readInt64(const char *tag, int64_t *out) const {
-  int32_t value;
-  if (!findField(tag, &value)) return false;
-  *out = value;
-  return true;
-}
-
 bool BookmarkSetFile::readString(const char *tag, char *out, int size, int occurrence) const {
   const uint8_t *found = field(tag, occurrence);
   if (!found || found[3] != '*') return false;
@@ -183,13 +171,8 @@ void readBounded(const char *tag, int32_t *out, int32_t low, int32_t high) {
 
 // The entry itself stays as it is: a missing line text is taken from the line for the file only.
 int View::writeBookmarkRecord(FILE *file, const ViewState *entry, int prefixLength) {
-  int prefixLine = 0;
-  const char *name = bookmarkFileOf(entry, &prefixLine);
-  int32_t line = entry->currentLine;
-  if (name) {
-    line = line > prefixLine ? line - prefixLine : 0;
-    if ((int)strlen(name) > prefixLength) name += prefixLength;
-  }
+  int line;
+  const char *name = bookmarkPlace(this, entry, prefixLength, &line);
   char lineText[kBookmarkTextSize];
   strcopy(lineText, entry->lineText[0] ? entry->lineText : textSet->line(entry->currentLine), sizeof lineText);
   const SearchExpr &find = entry->findExpr;

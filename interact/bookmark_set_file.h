@@ -23,7 +23,6 @@ struct BookmarkSetFile {
   static bool writeString(FILE *file, const char *tag, const char *text);
   static bool writeBlock(FILE *file, const char *tag, const void *bytes, uint32_t length);
 
-  static bool expectTag(FILE *file, const char *tag);
   // One record up to the end tag; 0, or 9 for a record that is cut, holds a tag of an unknown
   // type, more than 100 fields or more bytes than the buffer.
   int readFields(FILE *file, const char *endTag);
@@ -32,7 +31,6 @@ struct BookmarkSetFile {
   bool findField(const char *tag, int32_t *out) const;
   bool readInt(const char *tag, int32_t *out) const { return findField(tag, out); }
   bool readByte(const char *tag, uint8_t *out) const;
-  bool readInt64(const char *tag, int64_t *out) const;
   // The occurrence-th field of the tag as a text of at most size - 1 characters.
   bool readString(const char *tag, char *out, int size, int occurrence = 0) const;
   // At most size bytes into out, their count into outLength; false for a length above 100,000.

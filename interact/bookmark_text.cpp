@@ -76,23 +76,26 @@ int View::commonPathPrefixLength() {
   return previous[length] == '\\' ? length + 1 : length;
 }
 
+const char *bookmarkPlace(View *view, const ViewState *entry, int prefixLength, int *outLine) {
+  int prefixLine = 0;
+  const char *name = view->bookmarkFileOf(entry, &prefixLine);
+  *outLine = entry->currentLine;
+  if (!name) return nullptr;
+  *outLine = *outLine > prefixLine ? *outLine - prefixLine : 0;
+  return (int)strlen(name) > prefixLength ? name + prefixLength : name;
+}
+
 // False for an entry that has no line to name: no file and no bookmark file path.
 bool View::formatBookmarkLine(const ViewState *entry, int prefixLength) {
   if (entry->remark) {
     snprintf(gLineBuffer, sizeof gLineBuffer, "%s [ remark ]", entry->spotText);
     return true;
   }
-  int prefixLine = 0;
-  const char *name = bookmarkFileOf(entry, &prefixLine);
-  long line = entry->currentLine;
-  if (name) {
-    line = line > prefixLine ? line - prefixLine : 0;
-    if ((int)strlen(name) > prefixLength) name += prefixLength;
-  } else if (gConfigTable.hasBookmarkPath()) {
-    name = gConfigTable.bookmarkPath();
-  } else {
-    return false;
-  }
+  int place;
+  const char *name = bookmarkPlace(this, entry, prefixLength, &place);
+  if (!name && !gConfigTable.hasBookmarkPath()) return false;
+  if (!name) name = gConfigTable.bookmarkPath();
+  long line = place;
   if (prefixInUse && !prefixOnNameLine) line--;
   size_t n = strlen(name);
   const char *closing = n && name[n - 1] == ' ' ? "]" : " ]";

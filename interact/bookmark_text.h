@@ -21,6 +21,13 @@ enum {
   kImportNoBlock = 2048,
 };
 
+struct View;
+struct ViewState;
+
+// The entry's file name without the common path prefix of the given length, with its line
+// relative to the file's prefix line (at least 0); null without a file, the line then global.
+const char *bookmarkPlace(View *view, const ViewState *entry, int prefixLength, int *outLine);
+
 // The question before a search over all loaded files; its answer sets "farbooksearch" to 2
 // (yes) or 0 (no) for the rest of the run.
 bool askGlobalBookmarkSearch(const char *text);

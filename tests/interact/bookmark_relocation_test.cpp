@@ -11,8 +11,6 @@
 
 namespace {
 
-const std::string kHeader = ":tarnwell-bookmarks,1.0\r\n";
-
 TEST(BookmarkNames, PathTails) {
   struct Case {
     const char *block, *imported;
@@ -44,26 +42,12 @@ TEST(BookmarkNames, TextsWithoutBlanks) {
     EXPECT_EQ(c.same, sameTextIgnoringBlanks(c.line, c.text, c.whole)) << c.line << " / " << c.text;
 }
 
-class Relocation : public ::testing::Test {
+class Relocation : public BookmarkTest {
  protected:
-  TextSet set;
-  View *view = nullptr;
-
   void SetUp() override {
     resetBookmarkWorld();
     load({{"C:\\w\\a.txt", {"alpha", "target here", "gamma", "delta"}}, {"C:\\w\\b.txt", {"one", "two", "three"}}});
   }
-  void TearDown() override {
-    delete view;
-    clearBookmarkList();
-  }
-  void load(const std::vector<BookmarkFile> &files) {
-    delete view;
-    fillBookmarkStore(set, files);
-    view = newBookmarkView(set);
-  }
-  ViewState &entry(int i) { return gBookmarkList.slots[i]; }
-  int import(const std::string &lines) { return view->importBookmarkList((kHeader + lines).c_str()); }
   // The block's text replaced as a reload of its file would, and the lines numbered anew.
   void reload(int index, const std::vector<std::string> &lines) {
     TextBlock *block = set.blockAt(index);
@@ -79,10 +63,7 @@ class Relocation : public ::testing::Test {
   }
   // A bookmark on a content line, checked before the reload as the reload code does.
   void mark(int i, const char *text, int block, int index) {
-    entry(i).valid = 1;
-    strcopy(entry(i).spotText, text, kBookmarkTextSize);
-    entry(i).currentLine = contentLine(set, block, index);
-    view->checkBookmarkAgainstBlock(&entry(i), i);
+    view->checkBookmarkAgainstBlock(&addSpot(i, text, contentLine(set, block, index)), i);
   }
 };
 
@@ -155,10 +136,7 @@ TEST_F(Relocation, QuestionBeforeAGlobalSearch) {
 
 TEST_F(Relocation, NearbySearchPrefersTheOwnFile) {
   load({{"C:\\w\\a.txt", {"mark", "x", "x", "x", "x", "x", "start"}}, {"C:\\w\\b.txt", {"mark"}}});
-  ViewState &e = entry(0);
-  e.valid = 1;
-  strcopy(e.spotText, "mark", kBookmarkTextSize);
-  e.currentLine = contentLine(set, 1, 6);
+  ViewState &e = addSpot(0, "mark", contentLine(set, 1, 6));
   e.block = set.blockAt(1);
   EXPECT_EQ(0, view->searchBookmarkNearby(&e, false, false, true));
   EXPECT_EQ(contentLine(set, 1, 0), e.currentLine) << "the nearer hit lies in the next file";

@@ -52,10 +52,8 @@ void writeWhole(const std::string &name, const std::string &bytes) {
   fclose(file);
 }
 
-class BookmarkSets : public ::testing::Test {
+class BookmarkSets : public BookmarkTest {
  protected:
-  TextSet set;
-  View *view = nullptr;
   std::string base = testTempPath("bookmark-sets");
 
   void SetUp() override {
@@ -64,24 +62,7 @@ class BookmarkSets : public ::testing::Test {
     for (int n = 1; n <= 9; n++) DeleteFileA(setFile(n).c_str());
     load({{"C:\\w\\a.txt", {"alpha", "beta", "gamma"}}, {"C:\\w\\b.txt", {"one", "two", "three"}}});
   }
-  void TearDown() override {
-    delete view;
-    clearBookmarkList();
-  }
-  void load(const std::vector<BookmarkFile> &files) {
-    delete view;
-    fillBookmarkStore(set, files);
-    view = newBookmarkView(set);
-  }
   std::string setFile(int n) { return bookmarkFileName(base.c_str(), n); }
-  ViewState &entry(int i) { return gBookmarkList.slots[i]; }
-  ViewState &addSpot(int i, const char *text, int line) {
-    entry(i).valid = 1;
-    strcopy(entry(i).spotText, text, kBookmarkTextSize);
-    entry(i).currentLine = line;
-    entry(i).tabSize = 3;
-    return entry(i);
-  }
   // Reads one record from the bytes into the entry.
   int readRecord(const std::string &bytes, ViewState *into) {
     std::string name = testTempPath("bookmark-record.bin");
@@ -90,11 +71,6 @@ class BookmarkSets : public ::testing::Test {
     int rc = view->readBookmarkRecord(file, into, &view->state);
     fclose(file);
     return rc;
-  }
-  std::string listTexts() {
-    std::string texts;
-    for (int i = 0; i < kBookmarksUsed && entry(i).valid; i++) texts += std::string(entry(i).spotText) + "|";
-    return texts;
   }
   // Two entries in set 1, saved; the bytes of their file.
   std::string savedSet() {
@@ -115,11 +91,6 @@ TEST_F(BookmarkSets, FieldBytes) {
   EXPECT_TRUE(BookmarkSetFile::writeTag(file, "bme0"));
   fclose(file);
   EXPECT_EQ(std::string("clp*\0\0\0\3abc", 11) + "rsl1\xFF\xFF\xFF\xFE" + "\1\2\3\4" + "bme0", readWhole(name));
-
-  file = fopen(name.c_str(), "rb");
-  EXPECT_TRUE(BookmarkSetFile::expectTag(file, "clp*"));
-  EXPECT_FALSE(BookmarkSetFile::expectTag(file, "clp*"));
-  fclose(file);
 }
 
 TEST_F(BookmarkSets, RecordFields) {

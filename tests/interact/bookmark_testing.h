@@ -2,6 +2,7 @@
 // Shared by the bookmark tests: a text store of named files fed as a snapfile stream in either
 // header form, a view without a window that shows it, a clean bookmark world and a recorded
 // message box that answers as told.
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstring>
@@ -95,3 +96,38 @@ inline std::string bookmarkMessage(int index) {
   if (!gBookmarkMessages || index >= gBookmarkMessages->size()) return "";
   return gBookmarkMessages->get(index, 0);
 }
+
+const std::string kHeader = ":tarnwell-bookmarks,1.0\r\n";
+
+// A view over a store of files, and bookmark entries made by hand or imported.
+class BookmarkTest : public ::testing::Test {
+ protected:
+  TextSet set;
+  View *view = nullptr;
+
+  void TearDown() override {
+    delete view;
+    clearBookmarkList();
+  }
+  void load(const std::vector<BookmarkFile> &files, bool onPrefixLine = false) {
+    delete view;
+    fillBookmarkStore(set, files, onPrefixLine);
+    view = newBookmarkView(set);
+  }
+  ViewState &entry(int i) { return gBookmarkList.slots[i]; }
+  ViewState &addSpot(int i, const char *text, int line) {
+    entry(i).valid = 1;
+    strcopy(entry(i).spotText, text, kBookmarkTextSize);
+    entry(i).currentLine = line;
+    entry(i).tabSize = 3;
+    return entry(i);
+  }
+  // The lines behind the list header, imported.
+  int import(const std::string &lines) { return view->importBookmarkList((kHeader + lines).c_str()); }
+  // The texts of the list's entries, each followed by "|".
+  std::string listTexts() {
+    std::string texts;
+    for (int i = 0; i < kBookmarksUsed && entry(i).valid; i++) texts += std::string(entry(i).spotText) + "|";
+    return texts;
+  }
+};

@@ -9,39 +9,16 @@
 
 namespace {
 
-const std::string kHeader = ":tarnwell-bookmarks,1.0\r\n";
-
 HWND gClipboardWindow;
 HWND clipboardWindow() { return gClipboardWindow; }
 
-class BookmarkText : public ::testing::Test {
+class BookmarkText : public BookmarkTest {
  protected:
-  TextSet set;
-  View *view = nullptr;
-
   void SetUp() override {
     resetBookmarkWorld();
     load({{"C:\\w\\a\\x.txt", {"alpha", "beta", "gamma", "a[0] = 1"}}, {"C:\\w\\b\\y.txt", {"one", "two"}}});
   }
-  void TearDown() override {
-    delete view;
-    clearBookmarkList();
-  }
-  void load(const std::vector<BookmarkFile> &files, bool onPrefixLine = false) {
-    delete view;
-    fillBookmarkStore(set, files, onPrefixLine);
-    view = newBookmarkView(set);
-  }
-  ViewState &entry(int i) { return gBookmarkList.slots[i]; }
-  void addSpot(int i, const char *text, int line) {
-    entry(i).valid = 1;
-    strcopy(entry(i).spotText, text, kBookmarkTextSize);
-    entry(i).currentLine = line;
-  }
-  void addRemark(int i, const char *text) {
-    addSpot(i, text, 0);
-    entry(i).remark = 1;
-  }
+  void addRemark(int i, const char *text) { addSpot(i, text, 0).remark = 1; }
   // The export's text as the clipboard holder wrote it. Other test programs may hold the
   // clipboard for a moment, so a refused write is tried again.
   std::string exported() {
@@ -56,7 +33,6 @@ class BookmarkText : public ::testing::Test {
   std::string formatted(int i) {
     return view->formatBookmarkLine(&entry(i), view->commonPathPrefixLength()) ? gLineBuffer : "(skipped)";
   }
-  int import(const std::string &lines) { return view->importBookmarkList((kHeader + lines).c_str()); }
   int validCount() {
     int n = 0;
     while (n < kBookmarksUsed && entry(n).valid) n++;
