@@ -43,13 +43,13 @@ long parseLineNumber(const char *text, const char **end) {
 
 }  // namespace
 
-const char *View::bookmarkFileOf(const ViewState *bookmark, int *outFirstLine) {
+const char *View::bookmarkFileOf(const ViewState *bookmark, int *outPrefixLine) {
   if (!bookmark->valid || !hasFileNames()) return nullptr;
   int line = bookmark->currentLine;
   if (line < 0 || line >= textSet->totalLines) return nullptr;
   TextBlock *block = textSet->blockOfLine(line, nullptr, nullptr, 3104);
   if (!block->name()) return nullptr;
-  *outFirstLine = block->nameLine(nullptr);
+  *outPrefixLine = block->nameLine(nullptr);
   return block->name();
 }
 
@@ -103,10 +103,13 @@ bool View::formatBookmarkLine(const ViewState *entry, int prefixLength) {
   return true;
 }
 
-int View::copyBookmarkList() {
+char *View::bookmarkListText() {
   int prefixLength = commonPathPrefixLength();
   char *text = (char *)malloc(kExportSize);
-  if (!text) return reportOutOfMemory(2118010, kExportSize) + 9;
+  if (!text) {
+    reportOutOfMemory(2118010, kExportSize);
+    return nullptr;
+  }
   int length = snprintf(text, kExportSize, "%s1.0\r\n", kBookmarkHeaderTag);
   for (int i = 0; i < kBookmarksUsed && gBookmarkList.slots[i].valid; i++) {
     if (!formatBookmarkLine(&gBookmarkList.slots[i], prefixLength)) continue;
@@ -116,6 +119,12 @@ int View::copyBookmarkList() {
     memcpy(text + length + n, "\r\n", 3);
     length += n + 2;
   }
+  return text;
+}
+
+int View::copyBookmarkList() {
+  char *text = bookmarkListText();
+  if (!text) return 9;
   int rc = gClipboardHolder.copyText(text);
   free(text);
   if (rc) return rc;

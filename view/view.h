@@ -347,6 +347,9 @@ struct View {
 
   // Bookmark list text, relocation and set files (interact/bookmark_*.cpp). Results are the
   // import bits of interact/bookmark_text.h; 0 means done.
+  // The list's text (a new text the caller frees, null when out of memory), and the command
+  // that puts it on the clipboard.
+  char *bookmarkListText();
   int copyBookmarkList();
   bool formatBookmarkLine(const ViewState *entry, int prefixLength);
   int commonPathPrefixLength();
@@ -380,7 +383,7 @@ struct View {
   void restartSearchTimer(int flag);
   void leaveFilterMode(bool keep);
   int fileAtMouse(int x, int y, TextBlock **outBlock);
-  const char *bookmarkFileOf(const ViewState *bookmark, int *outFirstLine);
+  const char *bookmarkFileOf(const ViewState *bookmark, int *outPrefixLine);
   int editRemark(int flag);
   void notifyOptionsChanged();
   int endEditing(int siteCode);

@@ -9,9 +9,6 @@
 
 namespace {
 
-HWND gClipboardWindow;
-HWND clipboardWindow() { return gClipboardWindow; }
-
 class BookmarkText : public BookmarkTest {
  protected:
   void SetUp() override {
@@ -19,16 +16,13 @@ class BookmarkText : public BookmarkTest {
     load({{"C:\\w\\a\\x.txt", {"alpha", "beta", "gamma", "a[0] = 1"}}, {"C:\\w\\b\\y.txt", {"one", "two"}}});
   }
   void addRemark(int i, const char *text) { addSpot(i, text, 0).remark = 1; }
-  // The export's text as the clipboard holder wrote it. Other test programs may hold the
-  // clipboard for a moment, so a refused write is tried again.
+  // The text the export puts on the clipboard. The clipboard itself stays untouched: other
+  // test programs use it at the same time.
   std::string exported() {
-    int rc = view->copyBookmarkList();
-    for (int attempt = 0; rc && attempt < 100; attempt++) {
-      Sleep(20);
-      rc = view->copyBookmarkList();
-    }
-    EXPECT_EQ(0, rc);
-    return gClipboardHolder.heldText ? gClipboardHolder.heldText : "";
+    char *text = view->bookmarkListText();
+    std::string copy = text ? text : "(none)";
+    free(text);
+    return copy;
   }
   std::string formatted(int i) {
     return view->formatBookmarkLine(&entry(i), view->commonPathPrefixLength()) ? gLineBuffer : "(skipped)";
@@ -39,15 +33,6 @@ class BookmarkText : public BookmarkTest {
     return n;
   }
 
-  static void SetUpTestSuite() {
-    gClipboardWindow = CreateWindowA("STATIC", "bookmarks", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(gClipboardWindow);
-    gClipboardHolder.owner = clipboardWindow;
-  }
-  static void TearDownTestSuite() {
-    gClipboardHolder.clear();
-    DestroyWindow(gClipboardWindow);
-  }
 };
 
 TEST_F(BookmarkText, ExportLines) {
@@ -65,8 +50,6 @@ TEST_F(BookmarkText, ExportLines) {
                 "two [ line 2 in b\\y.txt ]\r\n"
                 "name line [ line 0 in b\\y.txt ]\r\n",
             exported());
-  EXPECT_EQ("Bookmark list copied to clipboard.", std::string(view->statusText));
-  EXPECT_GE(view->messageDeadline, getTickCount64() + 2000) << "the message is held for 3 seconds";
 
   set.blockAt(2)->setName("C:\\w\\b\\z ");
   EXPECT_EQ("two [ line 2 in b\\z ]", formatted(4)) << "a name ending in a blank gets no second one";
@@ -86,6 +69,14 @@ TEST_F(BookmarkText, ExportOfLinesOutsideFiles) {
 }
 
 TEST_F(BookmarkText, EmptyListExportsTheHeaderAlone) { EXPECT_EQ(kHeader, exported()); }
+
+TEST_F(BookmarkText, AFailedCopySaysNothingCopied) {
+  ClipboardOwnerLookup kept = gClipboardHolder.owner;
+  gClipboardHolder.owner = nullptr;
+  EXPECT_EQ(9, view->copyBookmarkList());
+  gClipboardHolder.owner = kept;
+  EXPECT_EQ(nullptr, strstr(view->statusText, "copied"));
+}
 
 TEST_F(BookmarkText, ExportLimits) {
   for (int i = 0; i < kBookmarksUsed; i++) addSpot(i, ("t" + std::to_string(i)).c_str(), contentLine(set, 1, 0));
