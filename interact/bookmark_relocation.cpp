@@ -2,6 +2,7 @@
 // there, so that it can land on the line that holds its text after the texts changed.
 #include "interact/bookmark_relocation.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -299,10 +300,10 @@ void View::checkBookmarksAfterReload(ViewState *entry, int index, bool relocate)
     return;
   }
   int count = lineCount(1);
-  int line = block->firstLine + entry->lineInFile;
+  int64_t line = (int64_t)block->firstLine + entry->lineInFile;
   if (line < 0) line = 0;
   if (line >= count) line = count > 0 ? count - 1 : 0;
-  entry->currentLine = line;
+  entry->currentLine = (int)line;
   if (!relocate) return;
   if (entry->relocateFailed) {
     entry->topLine = entry->currentLine = block->firstLine;

@@ -2,6 +2,7 @@
 // whose lines moved, changed or went away.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -200,6 +201,9 @@ TEST_F(Relocation, ReloadWithoutRelocation) {
   reload(2, {});
   view->checkBookmarksAfterReload(&entry(0), 0, false);
   EXPECT_EQ(set.totalLines - 1, entry(0).currentLine) << "beyond the lines: the last line";
+  entry(0).lineInFile = INT32_MAX;
+  view->checkBookmarksAfterReload(&entry(0), 0, false);
+  EXPECT_EQ(set.totalLines - 1, entry(0).currentLine) << "far beyond, without overflow";
 
   ViewState loose = {};
   view->checkBookmarksAfterReload(&loose, 7, true);

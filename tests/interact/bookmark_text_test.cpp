@@ -91,6 +91,21 @@ TEST_F(BookmarkText, ExportLimits) {
   for (int i = 0; i < 60; i++) addSpot(i, text178.c_str(), contentLine(set, 1, 0));
   ASSERT_EQ(200u, formatted(0).size());
   EXPECT_EQ(kHeader.size() + 48 * 202, exported().size());
+
+  // The last line that fits brings the text to 9,899 characters: 19 lines of 509 and their
+  // line ends make 9,734 with the header, and a last line of 165 makes 9,899.
+  for (int lastLine : {165, 166}) {
+    SCOPED_TRACE(lastLine);
+    clearBookmarkList();
+    std::string text498(498, 'r');
+    for (int i = 0; i < 19; i++) addRemark(i, text498.c_str());
+    addRemark(19, std::string(lastLine - 11, 's').c_str());
+    addRemark(20, "after");
+    ASSERT_EQ((size_t)lastLine, formatted(19).size());
+    std::string text = exported();
+    EXPECT_EQ(lastLine == 165 ? 9899u + 2 : 9734u, text.size()) << "the first line that does not fit ends the list";
+    EXPECT_EQ(std::string::npos, text.find("after"));
+  }
 }
 
 TEST_F(BookmarkText, ImportLines) {
