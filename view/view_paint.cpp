@@ -172,7 +172,9 @@ HGDIOBJ paintTextRows(View *view, const PaintFrame &frame) {
 void View::resetButtonRects() {
   for (ButtonRect &rect : buttons) rect.left = -1;
   for (ButtonRect &rect : extraButtons) rect.left = -1;
-  for (ButtonRect *rect : {&bookColumnRect, &tooltipRect, &introRect, &scrolledOutRect}) rect->left = -1;
+  for (ButtonRect *rect : {&bookColumnRect, &tooltipRect, &introRect, &scrolledOutRect, &scrollRect, &thumbRect,
+                            &infoCloseRect})
+    rect->left = -1;
 }
 
 int paintLayers(View *view, PaintFrame &frame) {
