@@ -28,3 +28,33 @@ void measureCells(View *view, HDC dc) {
   loadPaintResources();
   view->updateCellMetrics(dc, 0);
 }
+
+std::string windowsPath(const std::string &linuxPath) {
+  std::string path = "Z:" + linuxPath;
+  for (char &c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+bool fileExists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool waitForScreenshot(const std::string &folder, const char *name) {
+  std::string path = folder + "\\" + name;
+  for (int i = 0; i < 1200 && !fileExists(path); i++) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    Sleep(50);
+  }
+  return fileExists(path);
+}
+
+int countPixels(const PixelImage &shot, const RECT &rect, uint32_t colour) {
+  int count = 0;
+  for (int y = rect.top; y < rect.bottom; y++)
+    for (int x = rect.left; x < rect.right; x++) {
+      uint32_t pixel = shot.getPixel(x, y) & 0xFFFFFF;
+      bool ink = (pixel & 0xFF) < 0x80 || (pixel >> 8 & 0xFF) < 0x80 || (pixel >> 16) < 0x80;
+      if (colour == kInk ? ink : pixel == colour) count++;
+    }
+  return count;
+}

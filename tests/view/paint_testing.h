@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "view/pixel_image.h"
 
@@ -26,3 +27,16 @@ uint32_t swapRedBlue(uint32_t colour);
 void loadPaintResources();
 // A view with the cell metrics of the main font, measured on the given context.
 void measureCells(View *view, HDC dc);
+
+// Screenshots taken from outside Wine by a test's script: the Linux folder seen through drive
+// Z:, and a wait that pumps the test's messages until the named file lies in the folder (at
+// most 60 s).
+std::string windowsPath(const std::string &linuxPath);
+bool fileExists(const std::string &path);
+bool waitForScreenshot(const std::string &folder, const char *name);
+
+// countPixels with kInk counts pixels of text: one channel at least below half, which no
+// background or band colour has.
+const uint32_t kInk = 1;
+// Pixels of a rectangle of a screenshot with exactly the colour (a COLORREF), or of text.
+int countPixels(const PixelImage &shot, const RECT &rect, uint32_t colour);
