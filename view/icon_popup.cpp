@@ -4,7 +4,7 @@
 
 #include "app/config_table.h"
 #include "core/numbers.h"
-#include "view/interaction_hooks.h"
+#include "interact/message_handler.h"
 #include "view/master_frame.h"
 #include "view/pixel_image.h"
 #include "view/view.h"
@@ -259,17 +259,25 @@ int IconPopup::execute(View *view, int code, int openMode) {
   int column = view->cellWidth ? anchorX / view->cellWidth : 0;
   int row = view->cellHeight ? anchorY / view->cellHeight : 0;
   switch (code) {
-    case 100: runViewAction(view, kActionNarrowPathToFile, gShiftDown); break;
+    case 100: view->narrowPathToFile(gShiftDown); break;
     case 101:
-    case 300: runViewAction(view, kActionCutPathMask); break;
-    case 102: runViewAction(view, kActionToFileStart); break;
-    case 103: runViewAction(view, pressCount++ ? kActionToNextFile : kActionToFileEnd); break;
+    case 300: view->cutPathMask(); break;
+    case 102: view->toFileStart(); break;
+    case 103:
+      if (pressCount++)
+        view->toNextFile();
+      else
+        view->toFileEnd();
+      break;
     case 104: runViewAction(view, kActionSendToView, 'r'); break;
     case 105: runViewAction(view, kActionSendToView, gViewCount >= 2 ? 'm' : 'r'); break;
     case 106:
     case 107:
       view->resetSelection(kSiteIconPopup);
-      view->executeCommand(code == 106 ? 2052 : 2051, 0, 0);
+      if (code == 106)
+        view->findPrevious();
+      else
+        view->findNext();
       return 0;
     case 108: {
       view->wordHighlightList()->clear();
@@ -321,7 +329,7 @@ int IconPopup::execute(View *view, int code, int openMode) {
       if (openMode <= 300)
         runViewAction(view, kActionEnterTextFromFilteredLine, row, column);
       else
-        runViewAction(view, kActionSwitchFilter, 1);
+        view->switchFilter(1, false, kSiteIconPopup);
       break;
     case 303: runViewAction(view, kActionEnterTextInOtherView, row, column, ' '); break;
     case 304: runViewAction(view, kActionEnterTextInOtherView, row, column, 'm'); break;

@@ -9,7 +9,7 @@
 #include "app/config_table.h"
 #include "app/message_log.h"
 #include "core/numbers.h"
-#include "view/interaction_hooks.h"
+#include "interact/message_handler.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 // The layers of a view's paint that the button, overlay and pop-up modules draw. The painter
-// calls each at its place in the paint order, drawing into the back buffer; until those
-// modules exist the stand-ins of paint_layers_pending.cpp draw nothing.
+// calls each at its place in the paint order, drawing into the back buffer.
 #include <windows.h>
 
 #include <cstdint>
@@ -18,6 +17,9 @@ struct PaintFrame {
   int32_t filterIcon;  // 50 + 1 while filtered + 2 with auto-filter
   int32_t iconHeight, iconGap;  // of the header icons in assistance mode
 };
+
+// The scroll bar lies this far left of the view's right edge.
+const int kScrollBarInset = 34;
 
 // The view whose Find dialog is open, or null.
 extern View *gFindDialogView;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "view/info_boxes.h"
 #include "view/sprite_rects.h"
 
 namespace {
@@ -48,8 +49,7 @@ void measureLabels(HDC dc, HFONT font, const MenuEntry *entries, int end, int *o
   HGDIOBJ previous = SelectObject(dc, font);
   int w = 100, h = 10;
   for (int i = 0; i < end; i++) {
-    SIZE size = {0, 0};
-    GetTextExtentPoint32A(dc, entries[i].label, (int)strlen(entries[i].label), &size);
+    SIZE size = textSize(dc, entries[i].label, (int)strlen(entries[i].label));
     if (size.cx > w) w = size.cx;
     if (size.cy > h) h = size.cy;
   }
@@ -98,7 +98,7 @@ bool outsideBox(int x, int y, int left, int right, int top, int bottom) {
 
 void paintEntry(HDC dc, const MenuEntry &entry, bool centred) {
   const ButtonRect &r = entry.rect;
-  drawMenuBox(dc, r.left - 4, r.top - 3, r.right + 4, r.bottom + 1, 0xF0F0F0);
+  drawBox(dc, r.left - 4, r.top - 3, r.right + 4, r.bottom + 1, 0, 0xF0F0F0);
   RECT text = {centred ? r.left : r.left + 6, r.top, r.right, r.bottom};
   DrawTextA(dc, entry.label, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (centred ? DT_CENTER : DT_LEFT));
 }
@@ -117,18 +117,6 @@ void paintEntries(HDC dc, HFONT font, const MenuEntry *entries, int count, Centr
 }
 
 }  // namespace
-
-void drawMenuBox(HDC dc, int left, int top, int right, int bottom, uint32_t brush) {
-  HPEN pen = CreatePen(PS_SOLID, 1, 0);
-  HBRUSH fill = CreateSolidBrush(brush);
-  HGDIOBJ previousPen = SelectObject(dc, pen);
-  HGDIOBJ previousBrush = SelectObject(dc, fill);
-  Rectangle(dc, left, top, right, bottom);
-  SelectObject(dc, previousBrush);
-  SelectObject(dc, previousPen);
-  DeleteObject(fill);
-  DeleteObject(pen);
-}
 
 void LoadMenu::init() {
   open = 0;

@@ -68,6 +68,3 @@ struct SearchReplaceMenu {
   int entryAt(int x, int y) const;
   int entryAtMarking(int x, int y);
 };
-
-// A box drawn with a black one-pixel pen over a solid brush.
-void drawMenuBox(HDC dc, int left, int top, int right, int bottom, uint32_t brush);

@@ -18,14 +18,13 @@
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "view/busy_mode.h"
-#include "view/interaction_hooks.h"
+#include "interact/message_handler.h"
 #include "view/master_frame.h"
+#include "view/message_overlay.h"
 #include "view/status_lines.h"
 #include "view/view.h"
 #include "view/view_operations.h"
 
-int32_t gOverlayPin;
-uint8_t gOverlayWide;
 uint8_t gShowEmptyBookmarkSets;
 char gInfoPageAddress[200] = "https://tarnwell.example/";
 
@@ -133,8 +132,13 @@ void View::initControls() {
 }
 
 ButtonRect *View::button(int id) {
-  if (id == kButtonIntro) return &introRect;
-  if (id == kButtonInfoClose) return &infoCloseRect;
+  switch (id) {
+    case kButtonIntro: return &introRect;
+    case kButtonInfoClose: return &infoCloseRect;
+    case kButtonEventLog: return &logButtonRect;
+    case kButtonStopLoading: return &stopButtonRect;
+    default: break;
+  }
   if (id >= 0 && id < kViewButtons) return &buttons[id];
   if (id >= kViewButtons && id < kViewButtons + kViewButtonsExtra) return &extraButtons[id - kViewButtons];
   logError(0, "int. #2312401 button %d", id);
@@ -265,7 +269,7 @@ void clickCase(View *view, bool right) {
 
 void clickFilter(View *view, int id, bool right, int x, int y) {
   if (right) {
-    view->executeCommand(2058, 0, 0);
+    view->toggleAutoFilter();
     if (id == kButtonFilterState) {
       view->setTooltip(view->autoFilter ? "!every search will now\nbe filtered immediately."
                                         : "!automatic result lists\nare now disabled.",
@@ -276,10 +280,10 @@ void clickFilter(View *view, int id, bool right, int x, int y) {
     return;
   }
   if (!gCtrlDown) {
-    view->executeCommand(2057, 0, 0);
+    view->toggleFilter();
     return;
   }
-  if (view->filterMode == 1) view->executeCommand(2081, 0, 0);
+  if (view->filterMode == 1) view->toggleFilenamesInFilter();
   view->showMessageF("details %s", view->fileHeaders ? "on" : "off");
 }
 
@@ -323,9 +327,9 @@ int clickViewButton(View *view, int id, bool right, int x, int y) {
       break;
     case kButtonIntro: runViewAction(view, kActionOpenZipFile, 0); break;
     case kButtonNextResult:
-    case kButtonNextResult2: view->executeCommand(2051, 0, 0); break;
+    case kButtonNextResult2: view->findNext(); break;
     case kButtonPreviousResult:
-    case kButtonPreviousResult2: view->executeCommand(2052, 0, 0); break;
+    case kButtonPreviousResult2: view->findPrevious(); break;
     case kButtonBack:
       if (gCtrlDown)
         view->executeCommand(2207, 0, 0);
@@ -339,18 +343,18 @@ int clickViewButton(View *view, int id, bool right, int x, int y) {
     case kButtonPunct: togglePunctuation(view, false); break;
     case kButtonNoOps: runViewAction(view, kActionToggleSearchOperators); break;
     case kButtonNoSeq: runViewAction(view, kActionToggleWordSequence); break;
-    case kButtonDetails: view->executeCommand(2081, 0, 0); break;
+    case kButtonDetails: view->toggleFilenamesInFilter(); break;
     case kButtonClearFind: view->setFindMask("", false); break;
     case kButtonClearPath: view->setPathMask("", false); break;
-    case kButtonLocal: runViewAction(view, kActionNarrowPathToFile, gShiftDown); break;
-    case kButtonPathUp: runViewAction(view, kActionCutPathMask); break;
+    case kButtonLocal: view->narrowPathToFile(gShiftDown); break;
+    case kButtonPathUp: view->cutPathMask(); break;
     case kButtonReset: view->cycleFindMaskAutoReset(right); break;
     case kButtonFilter:
     case kButtonFilterState: clickFilter(view, id, right, x, y); break;
     case kButtonFileList:
-    case kButtonFileList2: view->executeCommand(2086, 0, 0); break;
-    case kButtonNextFile: runViewAction(view, kActionToNextFile); break;
-    case kButtonFileStart: runViewAction(view, kActionToFileStart); break;
+    case kButtonFileList2: view->toggleFileList(); break;
+    case kButtonNextFile: view->toNextFile(); break;
+    case kButtonFileStart: view->toFileStart(); break;
     case kButtonStatistics: view->showStatistics(false, x, y); break;
     case kButtonInfoClose: view->showInfoBox(nullptr, 0); break;
     default: break;
@@ -408,7 +412,7 @@ void pressLoadClipboard(View *view, bool right) {
   }
   int mode = gShiftDown && gCtrlDown ? 2 : gShiftDown || gCtrlDown ? 1 : 0;
   runViewAction(view, kActionLoadClipboard, mode, 0);
-  runViewAction(view, kActionResetClipboardGuard);
+  gInClipboardChange = 0;
 }
 
 void pressBookmarkHelp() {

@@ -108,15 +108,9 @@ enum ViewButton {
 
 const int kTooltipSize = 500;
 const int kKeyHintSize = 50;
-const int kInfoTextSize = 790;
 const int kTooltipMs = 10000;
 const int kStatisticsTooltipMs = 30000;
-const int kTooltipTimer = 3;
 
-// The message-log overlay's pin state (0 normal, 1 pinned while the mouse rests on the log
-// button, 2 pinned by a click) and its wide switch.
-extern int32_t gOverlayPin;
-extern uint8_t gOverlayWide;
 // Set once a find mask used operators, and kept, so that the full button bar keeps room for
 // "noseq" and "noops" and its other buttons do not jump.
 extern uint8_t gReserveFullBar;
@@ -146,20 +140,13 @@ enum ViewAction {
   kActionToggleSearchOperators,
   kActionToggleWordSequence,
   kActionCycleResultFocus,
-  kActionNarrowPathToFile,  // a: SHIFT held
-  kActionCutPathMask,
-  kActionToFileStart,
-  kActionToFileEnd,
-  kActionToNextFile,
   kActionToggleBookmarkColumn,  // a: flag
   kActionCopyBookmarkList,      // answers 0 when copied
   kActionToggleOptionPanel,
-  kActionResetClipboardGuard,
   kActionSendToView,                 // a: kind, with an empty text
   kActionSelectionAction,            // a: code, b: multi-line flag
   kActionEnterTextFromFilteredLine,  // a: row, b: column
   kActionEnterTextInOtherView,       // a: row, b: column, c: kind
-  kActionSwitchFilter,               // a: mode
   kActionCtrlE,
   kActionEditorAutoSave,
   kActionScrollPartnerView  // a: lines

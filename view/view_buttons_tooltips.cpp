@@ -7,7 +7,9 @@
 #include "app/message_log.h"
 #include "core/numbers.h"
 #include "core/strings.h"
+#include "interact/view_timers.h"
 #include "view/master_frame.h"
+#include "view/message_overlay.h"
 #include "view/view.h"
 #include "view/view_buttons.h"
 #include "view/view_operations.h"
@@ -209,7 +211,7 @@ bool View::showTooltip(ButtonRect *rect, int x, int y, const char *text, bool no
   }
   if (!rect->tick) {
     rect->tick = now;
-    if (hwnd) SetTimer(hwnd, kTooltipTimer, 800, nullptr);
+    if (hwnd) SetTimer(hwnd, kTimerTooltip, 800, nullptr);
     return true;
   }
   int64_t elapsed = now - rect->tick;

@@ -35,14 +35,7 @@ SIZE bitmapSize(HBITMAP bitmap) {
 class PaintWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetViewWorld();
-    gConfigTable.setInt(kSettingAssist, 0);
-    registerTestClasses();
-    clearFrame();
-    loadPaintResources();
-    gStartMasterMode = 1;
-    gMasterFrame.initArea();
-    gMasterFrame.setArea(40, 40, 900, 600, 20, false);
+    openPaintFrame();
     std::vector<TestFile> files = {{"src\\first.txt", {}}, {"src\\second.txt", {"short line", "", "last"}}};
     for (int i = 0; i < 12; i++)
       files[0].lines.push_back(i % 3 ? "alpha beta gamma delta line " + std::to_string(i) : "");
@@ -189,8 +182,7 @@ TEST(PaintCellMetrics, FromTheFontsAndTheirSpacing) {
 }
 
 TEST_F(PaintWindow, ScreenshotOfAComposedView) {
-  const char *folder = getenv("TARNWELL_SCREENSHOT_DIR");
-  if (!folder) GTEST_SKIP() << "runs from paint_screenshot.sh, which takes the screenshot";
+  if (!screenshotFolder()) GTEST_SKIP() << "runs from paint_screenshot.sh, which takes the screenshot";
   View *view = gMasterFrame.insertView(0);
   ASSERT_NE(nullptr, view);
   SetWindowPos(gMasterFrame.frameWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -198,19 +190,8 @@ TEST_F(PaintWindow, ScreenshotOfAComposedView) {
   view->hitLine = 5;
   view->composeScreen(0);
   RedrawWindow(view->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  std::string shotFolder = windowsPath(folder);
-  // Wine hands the painted window to the X server while it handles messages.
-  for (int i = 0; i < 10; i++) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    Sleep(50);
-  }
-  FILE *ready = fopen((shotFolder + "\\ready").c_str(), "w");
-  ASSERT_NE(nullptr, ready);
-  fclose(ready);
-  ASSERT_TRUE(waitForScreenshot(shotFolder, "shot.png")) << "no screenshot came";
   PixelImage shot(false);
-  ASSERT_EQ(0, shot.loadPngFile((shotFolder + "\\shot.png").c_str()));
+  ASSERT_TRUE(takeScreenshot("composed-view", &shot)) << "no screenshot came";
 
   POINT origin = {0, 0};
   ClientToScreen(view->hwnd, &origin);

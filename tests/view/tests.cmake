@@ -5,8 +5,13 @@ add_test(NAME test_view_paint_screenshot
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_screenshot.sh $<TARGET_FILE:test_view>
           ${CMAKE_BINARY_DIR}/testtmp/view-screenshot)
 set_tests_properties(test_view_paint_screenshot PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
-# A view with its bars in a screenshot, and a click on one of its buttons by xdotool.
-add_test(NAME test_view_buttons_click
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/view/buttons_screenshot.sh $<TARGET_FILE:test_view>
-          ${CMAKE_BINARY_DIR}/testtmp/view-buttons)
-set_tests_properties(test_view_buttons_click PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+# The message overlay, the boxes and the loading screen in screenshots, taken one by one.
+add_test(NAME test_view_overlay_screenshot
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_screenshot.sh $<TARGET_FILE:test_view>
+          ${CMAKE_BINARY_DIR}/testtmp/overlay-screenshot OverlayWindow.Screenshot*)
+set_tests_properties(test_view_overlay_screenshot PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+# A view with its bars in screenshots before and after a click on one of its buttons.
+add_test(NAME test_view_buttons_screenshot
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_screenshot.sh $<TARGET_FILE:test_view>
+          ${CMAKE_BINARY_DIR}/testtmp/buttons-screenshot ButtonWindow.Screenshot*)
+set_tests_properties(test_view_buttons_screenshot PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
