@@ -35,7 +35,7 @@ TEST(ButtonWindow, ScreenshotsAroundAClickOnTheCaseButton) {
   if (!screenshotFolder()) GTEST_SKIP() << "runs from paint_screenshot.sh, which takes the screenshots and clicks";
   openPaintFrame();
   gConfigTable.setInt(kSettingAssist, 1);
-  gConfigTable.setInt(kSettingHistoryMaxSteps, 10);
+  gConfigTable.setString(kSettingHistoryMaxSteps, "10");
   std::vector<TestFile> files = {{"src\\first.txt", {}}, {"src\\second.txt", {"short line", "", "last"}}};
   for (int i = 0; i < 120; i++) files[0].lines.push_back(i % 3 ? "alpha beta gamma line " + std::to_string(i) : "");
   fillStore(gTextSet, files);
@@ -51,6 +51,8 @@ TEST(ButtonWindow, ScreenshotsAroundAClickOnTheCaseButton) {
   PixelImage before(false), after(false);
   ASSERT_TRUE(takeScreenshot("buttons-before", &before)) << "no screenshot came";
 
+  // The click starts a search that changes the bar, so the rectangles of this paint are kept.
+  const ButtonRect scrollBar = view->scrollRect, scrollThumb = view->thumbRect;
   const ButtonRect &caseButton = *view->button(kButtonCase);
   ASSERT_TRUE(caseButton.shown()) << "the full bar beside the mask lines";
   bool caseBefore = view->state.findExpr.caseSensitive != 0;
@@ -77,19 +79,19 @@ TEST(ButtonWindow, ScreenshotsAroundAClickOnTheCaseButton) {
   EXPECT_EQ(0, countPixels(before, face, nowFace));
   EXPECT_GT(countPixels(after, face, nowFace), area / 4) << "its other look after the click";
 
-  // The other controls of the paint: title buttons, the bars' named buttons and the hit
-  // counter, the header icons and the scroll bar with its thumb.
+  // The other controls of the last paint: title buttons, the bars' named buttons and the hit
+  // counter, the header icons; then the scroll bar with its thumb before the click.
   for (int id : {kButtonClose, kButtonNewView, kButtonFrameMode, kButtonHelp, kButtonAssist, kButtonClearFind,
                  kButtonReset, kButtonLocal, kButtonPathUp, kButtonStatistics, kButtonBack, kButtonFilterState,
                  kButtonNextResult, kButtonFileList}) {
     const ButtonRect &rect = *view->button(id);
     ASSERT_TRUE(rect.shown()) << id;
     RECT place = onScreen(rect);
-    int painted = (place.right - place.left) * (place.bottom - place.top) - countPixels(before, place, 0xFFFFFF);
+    int painted = (place.right - place.left) * (place.bottom - place.top) - countPixels(after, place, 0xFFFFFF);
     EXPECT_GT(painted, 20) << "button " << id;
   }
-  ASSERT_TRUE(view->thumbRect.shown());
-  RECT bar = onScreen(view->scrollRect), thumb = onScreen(view->thumbRect);
+  ASSERT_TRUE(scrollThumb.shown());
+  RECT bar = onScreen(scrollBar), thumb = onScreen(scrollThumb);
   int rail = (bar.left + bar.right) / 2;
   EXPECT_EQ(0, countPixels(before, RECT{rail - 1, bar.top, rail + 1, thumb.top - 2}, 0xFFFFFF))
       << "the rail runs down to the thumb";

@@ -510,7 +510,7 @@ TEST_F(Buttons, FullAndCompactBars) {
 
 TEST_F(Buttons, HeaderIconsEndAtTheFileList) {
   gConfigTable.setInt(kSettingAssist, 1);
-  gConfigTable.setInt(kSettingHistoryMaxSteps, 10);
+  gConfigTable.setString(kSettingHistoryMaxSteps, "10");
   frame.iconHeight = 18;
   frame.iconGap = 5;
   frame.backPossible = 1;
