@@ -439,7 +439,7 @@ int pressBarButton(View *view, int id, bool right) {
         gConfigFile.listUserCommands();
         view->repaint(0);
       } else {
-        runViewAction(view, kActionShowHelp, gShiftDown);
+        view->showHelp(gShiftDown ? "1" : nullptr);
       }
       break;
     case kButtonSearchSettings:

@@ -135,7 +135,6 @@ enum ViewAction {
   kActionLoadClipboard,     // a: append mode, b: flags
   kActionLoadFromClipList,  // a: append
   kActionOpenLoadOptions,
-  kActionShowHelp,  // a: 1 opens at the link "1"
   kActionToggleMaximize,
   kActionToggleSearchOperators,
   kActionToggleWordSequence,

@@ -276,6 +276,14 @@ TEST_F(Buttons, BarPresses) {
   view->onButtonRightClick(15, 75, true);
   EXPECT_NE(excluded, view->markExcluded);
 
+  // The help button shows the help block behind the texts.
+  place(kButtonHelp, 10, 85);
+  int textBlocks = store.blockCount;
+  view->onButtonRightClick(15, 90, false);
+  ASSERT_EQ(textBlocks + 1, store.blockCount);
+  EXPECT_TRUE(store.blockAt(textBlocks)->internalHelp);
+  EXPECT_EQ(store.blockAt(textBlocks)->firstLine - 1, view->state.topLine);
+
   place(kButtonStatistics, 10, 100, 30, 24);
   EXPECT_EQ(0, view->onButtonRightClick(15, 105, false)) << "the statistics take a press only with CTRL and SHIFT";
   gCtrlDown = gShiftDown = 1;
