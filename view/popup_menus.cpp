@@ -86,14 +86,22 @@ int stackColumn(MenuEntry *entries, int first, int end, int skipped, int entryHe
   return bottom;
 }
 
-int menuItemAt(const MenuEntry *entries, int count, int x, int y) {
+// The entry of an open menu under the point, 0 for none; a hit closes the menu on request.
+int menuItemAt(uint8_t *open, const MenuEntry *entries, int count, int x, int y, bool close) {
+  if (!*open) return 0;
   for (int i = 0; i < count; i++)
-    if (entries[i].rect.shown() && SpriteRect::contains(x, y, entries[i].rect)) return i + 1;
+    if (entries[i].rect.shown() && SpriteRect::contains(x, y, entries[i].rect)) {
+      if (close) *open = 0;
+      return i + 1;
+    }
   return 0;
 }
 
-bool outsideBox(int x, int y, int left, int right, int top, int bottom) {
-  return x < left - 10 || x > right + 10 || y < top || y > bottom + 10;
+// Closes an open menu when the point lies more than 10 pixels outside its box or above top.
+bool closeWhenOutside(uint8_t *open, int x, int y, int left, int right, int top, int bottom) {
+  if (!*open || !(x < left - 10 || x > right + 10 || y < top || y > bottom + 10)) return false;
+  *open = 0;
+  return true;
 }
 
 void paintEntry(HDC dc, const MenuEntry &entry, bool centred) {
@@ -149,18 +157,10 @@ void LoadMenu::paint(HDC dc, HFONT font, bool centred) {
 }
 
 bool LoadMenu::hitTest(int x, int y, int topLimit) {
-  if (!open || !outsideBox(x, y, entries[0].rect.left, entries[5].rect.right, topLimit, entries[10].rect.bottom))
-    return false;
-  open = 0;
-  return true;
+  return closeWhenOutside(&open, x, y, entries[0].rect.left, entries[5].rect.right, topLimit, entries[10].rect.bottom);
 }
 
-int LoadMenu::itemAt(int x, int y, bool close) {
-  if (!open) return 0;
-  int item = menuItemAt(entries, kLoadMenuEntries, x, y);
-  if (item && close) open = 0;
-  return item;
-}
+int LoadMenu::itemAt(int x, int y, bool close) { return menuItemAt(&open, entries, kLoadMenuEntries, x, y, close); }
 
 const char *LoadMenu::tip(int item) { return item >= 1 && item <= kLoadMenuEntries ? kLoadEntries[item - 1].tip : ""; }
 
@@ -192,17 +192,11 @@ void ClipUrlMenu::paint(HDC dc, HFONT font) {
 }
 
 bool ClipUrlMenu::hitTestOutside(int x, int y, int topLimit) {
-  if (!open || !outsideBox(x, y, entries[0].rect.left, entries[1].rect.right, topLimit, entries[3].rect.bottom))
-    return false;
-  open = 0;
-  return true;
+  return closeWhenOutside(&open, x, y, entries[0].rect.left, entries[1].rect.right, topLimit, entries[3].rect.bottom);
 }
 
 int ClipUrlMenu::itemAt(int x, int y, bool close) {
-  if (!open) return 0;
-  int item = menuItemAt(entries, kClipUrlMenuEntries, x, y);
-  if (item && close) open = 0;
-  return item;
+  return menuItemAt(&open, entries, kClipUrlMenuEntries, x, y, close);
 }
 
 const char *ClipUrlMenu::tip(int item) {
@@ -231,9 +225,8 @@ void SearchReplaceMenu::setEntryRect(int index, const RECT &rect) {
 }
 
 int SearchReplaceMenu::entryAt(int x, int y) const {
-  if (!open) return -1;
-  int item = menuItemAt(entries, kSearchReplaceEntries, x, y);
-  return item - 1;
+  uint8_t shown = open;
+  return menuItemAt(&shown, entries, kSearchReplaceEntries, x, y, false) - 1;
 }
 
 int SearchReplaceMenu::entryAtMarking(int x, int y) {
