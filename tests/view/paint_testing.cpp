@@ -84,6 +84,7 @@ PaintFrame canvasFrame(View *view, Canvas &canvas) {
   frame.height = canvas.height;
   frame.leftMargin = view->textLeft;
   frame.topMargin = view->textTop;
+  frame.filterIcon = 50;  // the filter icon's picture as View::paint gives it
   return frame;
 }
 
@@ -134,6 +135,16 @@ bool takeScreenshot(const char *name, PixelImage *shot) {
   for (int i = 0; i < 1200 && !fileExists(taken); i++) pumpFor(50);
   if (!fileExists(taken) || !MoveFileExA(taken.c_str(), kept.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
   return shot->loadPngFile(kept.c_str()) == 0;
+}
+
+bool clickOnScreen(int x, int y) {
+  if (!screenshotFolder()) return false;
+  std::string folder = windowsPath(screenshotFolder());
+  FILE *request = fopen((folder + "\\click.part").c_str(), "w");
+  if (!request) return false;
+  fprintf(request, "%d %d\n", x, y);
+  fclose(request);
+  return MoveFileExA((folder + "\\click.part").c_str(), (folder + "\\click").c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 int countPixels(const PixelImage &shot, const RECT &rect, uint32_t colour) {

@@ -47,6 +47,8 @@ const char *screenshotFolder();
 // Lets Wine show what was painted, asks paint_screenshot.sh for a screenshot of the display
 // and loads it; it stays in the folder as <name>.png. False when none came within 60 s.
 bool takeScreenshot(const char *name, PixelImage *shot);
+// Asks paint_screenshot.sh for a click of the left mouse button at the screen point.
+bool clickOnScreen(int x, int y);
 // Pixels of a rectangle of a screenshot with exactly the colour, or (kInk) pixels of text:
 // one channel at least below half, which no background or band colour has.
 const uint32_t kInk = 1;
