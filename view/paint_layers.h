@@ -19,9 +19,6 @@ struct PaintFrame {
   int32_t iconHeight, iconGap;  // of the header icons in assistance mode
 };
 
-// The view whose Find dialog is open, or null.
-extern View *gFindDialogView;
-
 // Header icons of assistance mode, from (leftMargin, topMargin).
 void paintHeaderIcons(View *view, const PaintFrame &frame);
 void paintScrollBar(View *view, const PaintFrame &frame);

@@ -2,8 +2,6 @@
 // replaces its own here.
 #include "view/paint_layers.h"
 
-View *gFindDialogView;
-
 void paintHeaderIcons(View *, const PaintFrame &) {}
 void paintScrollBar(View *, const PaintFrame &) {}
 void paintMessageOverlay(View *, const PaintFrame &) {}
