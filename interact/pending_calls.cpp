@@ -71,7 +71,12 @@ void markSelectedWord(View *view) {
 
 bool setupDialogOpen() { return false; }
 
-bool closeInfoBox(View *) { return false; }
+bool closeInfoBox(View *view) {
+  if (!view->infoText[0]) return false;
+  view->infoText[0] = 0;
+  view->recomposeAndRepaint(24112);
+  return true;
+}
 
 bool scrollBarSpan(View *, int, int, int *, int *) { return false; }
 

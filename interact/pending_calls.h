@@ -22,7 +22,7 @@ void chooseBookmarkSet(View *view, int set);
 void markSelectedWord(View *view);
 // isSetupDialogOpen.
 bool setupDialogOpen();
-// The information box: when shown, View::showInfoBox (none); true when it was shown.
+// The information box: cleared when shown; true when it was.
 bool closeInfoBox(View *view);
 // View::isOnScrollBar with the bar's top and bottom.
 bool scrollBarSpan(View *view, int x, int y, int *outTop, int *outBottom);

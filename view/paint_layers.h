@@ -19,6 +19,9 @@ struct PaintFrame {
   int32_t iconHeight, iconGap;  // of the header icons in assistance mode
 };
 
+// The scroll bar lies this far left of the view's right edge.
+const int kScrollBarInset = 34;
+
 // Header icons of assistance mode, from (leftMargin, topMargin).
 void paintHeaderIcons(View *view, const PaintFrame &frame);
 void paintScrollBar(View *view, const PaintFrame &frame);
