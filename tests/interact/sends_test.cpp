@@ -108,6 +108,13 @@ TEST_F(SendsTest, JumpsToAReferenceUnderTheMouse) {
   first->jumpToLocationAtMouse(false);
   EXPECT_TRUE(viewLogHas("\"main.c\" line 0")) << "a letter before the digits: no line number";
 
+  strcpy(first->clipText, "C:\\proj\\%s%d%n");
+  pointAt(first, refLine, 10);
+  EXPECT_EQ(5, first->jumpToLocationAtMouse(false));
+  EXPECT_STREQ("no matching file: \"C:\\proj\\io.c%d%n\"", first->statusText)
+      << "the clip text is a template, not a format";
+  first->clipText[0] = 0;
+
   pointAt(first, refLine, 22);
   first->mouseY = -1;
   EXPECT_EQ(9, first->jumpToLocationAtMouse(false));
