@@ -47,13 +47,20 @@ void View::resetSelection(int) {
   mouseWord[0] = 0;
 }
 
+// The cell's line expanded into the selection buffer, its column shifted: 0, 1 below the
+// last line, 2 past the line's text.
+static int expandLineAtCell(View *view, int row, int *column, int *outLine, int *outLength) {
+  *outLine = view->state.topLine + row;
+  if (*outLine < 0 || *outLine >= view->lineCount(0)) return 1;
+  *column += view->state.hOffset;
+  *outLength = expandSelectLine(view, *outLine);
+  return *column < 0 || *column >= *outLength ? 2 : 0;
+}
+
 int View::selectWordAt(int row, int column, bool lineStart) {
   state.selectionText[0] = 0;
-  int line = state.topLine + row;
-  if (line < 0 || line >= lineCount(0)) return 1;
-  column += state.hOffset;
-  int length = expandSelectLine(this, line);
-  if (column < 0 || column >= length) return 1;
+  int line = 0, length = 0;
+  if (expandLineAtCell(this, row, &column, &line, &length)) return 1;
   const char *text = selectLine;
   Selection &s = selection;
   s.startLine = line;
@@ -72,11 +79,9 @@ int View::selectWordAt(int row, int column, bool lineStart) {
 }
 
 int View::isBlankAt(int row, int column) {
-  int line = state.topLine + row;
-  if (line < 0 || line >= lineCount(0)) return 3;
-  column += state.hOffset;
-  int length = expandSelectLine(this, line);
-  if (column < 0 || column >= length) return 2;
+  int line = 0, length = 0;
+  int rc = expandLineAtCell(this, row, &column, &line, &length);
+  if (rc) return rc == 1 ? 3 : 2;
   const char *text = selectLine;
   if (text[column] != ' ') return 0;
   bool wordBefore = column > 0 && isWordAt(text, column - 1);
