@@ -9,6 +9,7 @@
 #include "app/config_file.h"
 #include "app/message_log.h"
 #include "core/numbers.h"
+#include "interact/find_dialog.h"
 #include "interact/mask_input.h"
 #include "interact/view_timers.h"
 #include "view/busy_mode.h"
@@ -73,6 +74,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   MessageNestingGuard guard(this);
   switch (message) {
     case WM_DESTROY:
+      closeFindDialog();
       waitWhileBusy(this, "exit");
       PostQuitMessage(0);
       return 0;
