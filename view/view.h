@@ -334,6 +334,15 @@ struct View {
   View *clearWordSelection();
   bool isIntroText(TextBlock **outBlock = nullptr);
 
+  // Loading: the load commands, the help text and the bookmark sets around a load.
+  int openZipFile(int mode, const char *path);
+  int loadTexts(const char *path, int mode, StringTable *names);
+  void clearTexts();
+  void showHelp(const char *link);
+  int saveBookmarkSet(int set, int callerCode, int flag);
+  void selectBookmarkSet(int set);
+  void loadBookmarkSet();
+
   // Operations of later display layers.
   int paint(HWND window, int leftMargin, int topMargin);
   void composeStatusLines();

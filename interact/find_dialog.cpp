@@ -1,0 +1,3 @@
+#include "interact/find_dialog.h"
+
+HWND gFindDialog;
