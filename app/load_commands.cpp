@@ -25,6 +25,7 @@
 #include "view/view.h"
 
 void prepareLoad(TextSet *target) {
+  gAbortFlag.store(false, std::memory_order_relaxed);
   gLoadState = kLoadInsertHeader;
   gLoadTarget = target;
   gLineSink = loadLineCallback;

@@ -9,7 +9,8 @@ const int kLoadPathSize = 562;     // the open dialog's path buffer
 const int kLoadPathUsed = 542;     // a load command uses at most 541 characters of a path
 const int kFilteredDirTextSize = 1991;
 
-// The load target and the callbacks of a load that replaces the set's texts.
+// The load target and the callbacks of a load that replaces the set's texts; the stop
+// request of the last load is cleared.
 void prepareLoad(TextSet *target);
 // The file filter (settings 140 and 142) or the sub-folder filter (143 and 145) is in use.
 bool loadFiltersInUse();

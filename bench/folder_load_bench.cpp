@@ -7,14 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/load_callbacks.h"
-#include "app/load_stats.h"
-#include "app/text_set.h"
-#include "bench/bench_clock.h"
-#include "core/file_set.h"
-#include "core/host_callbacks.h"
-#include "core/param_parser.h"
-#include "core/tree_walker.h"
+#include "bench/headless_load.h"
 
 namespace {
 
@@ -50,25 +43,6 @@ double timeRead(const std::string &root, long long *bytes) {
   return nowMs() - t0;
 }
 
-double timeLoad(const std::string &root) {
-  gTextSet.clear();
-  double t0 = nowMs();
-  resetFileSet();
-  addSingleDirRoot(root.c_str());
-  gLoadTarget = &gTextSet;
-  gLoadState = kLoadInsertHeader;
-  gLineSink = loadLineCallback;
-  gProgressCallback = loadProgressCallback;
-  setLoadThrottles();
-  gLoadStats.begin(0);
-  gWalkStopped = 0;
-  int files = 0, dirs = 0;
-  int64_t bytes = 0;
-  walkAllTreesWithProgress(2, &files, &dirs, &bytes);
-  gTextSet.finish();
-  return nowMs() - t0;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -81,7 +55,7 @@ int main(int argc, char **argv) {
   timeRead(root, &bytes);  // warms the file cache for both
   double readMs = 1e30, loadMs = 1e30;
   for (int round = 0; round < 3; round++) {
-    double r = timeRead(root, &bytes), l = timeLoad(root);
+    double r = timeRead(root, &bytes), l = timeHeadlessLoad(root);
     if (r < readMs) readMs = r;
     if (l < loadMs) loadMs = l;
   }

@@ -26,3 +26,4 @@ trap '/usr/bin/python3 "$servers" stop "$net_dir"' EXIT
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/net_download_bench.exe" "$(cat "$net_dir/http.port")"
 bash "$here/../scripts/build.sh" compose_bench >/dev/null
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/compose_bench.exe"
+bash "$here/startup_bench.sh" "${BENCH_TREE:-/usr/include}"

@@ -11,7 +11,7 @@
 //   tarn_probe log RVA              the message log at RVA, oldest line first
 //   tarn_probe byte RVA             the byte at RVA
 //   tarn_probe int RVA              the 32-bit number at RVA
-//   tarn_probe launch RVA CMDLINE   starts the program and prints the milliseconds from its
+//   tarn_probe launch RVA EXE ARG.. starts the program and prints the milliseconds from its
 //                                   creation until the byte at RVA is set; then closes it
 #include <windows.h>
 
@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/message_log.h"
@@ -100,11 +101,13 @@ int64_t fileTimeMs(const FILETIME &time) {
   return static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime) / 10000);
 }
 
-int launch(uintptr_t rva, char *commandLine) {
+int launch(uintptr_t rva, int count, char **words) {
+  std::string commandLine;
+  for (int i = 0; i < count; i++) commandLine += std::string(i ? " \"" : "\"") + words[i] + "\"";
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return 2;
+  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return 2;
   Target target;
   bool opened = false;
   uint8_t value = 0;
@@ -141,7 +144,7 @@ int main(int argc, char **argv) {
   if (argc >= 3 && !strcmp(argv[1], "log")) return printLog(parseRva(argv[2]));
   if (argc >= 3 && !strcmp(argv[1], "byte")) return printNumber(parseRva(argv[2]), 1);
   if (argc >= 3 && !strcmp(argv[1], "int")) return printNumber(parseRva(argv[2]), 4);
-  if (argc >= 4 && !strcmp(argv[1], "launch")) return launch(parseRva(argv[2]), argv[3]);
-  fprintf(stderr, "usage: tarn_probe window|ping|close|box TITLE|answer TITLE ID|log RVA|byte RVA|int RVA|launch RVA CMDLINE\n");
+  if (argc >= 4 && !strcmp(argv[1], "launch")) return launch(parseRva(argv[2]), argc - 3, argv + 3);
+  fprintf(stderr, "usage: tarn_probe window|ping|close|box TITLE|answer TITLE ID|log RVA|byte RVA|int RVA|launch RVA EXE ARG...\n");
   return 2;
 }
