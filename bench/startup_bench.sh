@@ -15,16 +15,17 @@ rva=$(printf '0x%x' $((16#$symbol - 16#$base)))
 display=":$(( 500 + RANDOM % 400 ))"
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+# Wine's desktop process follows the display it was started on: it goes with the display.
+trap 'wineserver -k >/dev/null 2>&1 || true; kill "$xvfb_pid" 2>/dev/null || true' EXIT
 export DISPLAY="$display"
 # The whole tree loads without the load-limit question.
 export TARN_CONFIG="maxload:4000"
 wine_ready
 tree="Z:${1//\//\\}"
-read -r headless files lines < <("$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/startup_bench.exe" "$tree")
+read -r headless files lines < <("$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/startup_bench.exe" "$tree" | tr -d '\r')
 best=""
 for round in 1 2 3; do
-  ms=$("$here/../scripts/wine-run.sh" "$BUILD_DIR/tests/tarn_probe.exe" launch "$rva" "Z:${program//\//\\}" "$tree")
+  ms=$("$here/../scripts/wine-run.sh" "$BUILD_DIR/tests/tarn_probe.exe" launch "$rva" "Z:${program//\//\\}" "$tree" | tr -d '\r')
   if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
 done
 echo "program start on $files files, $lines lines: $best ms to the first painted text, headless load $headless ms"
