@@ -23,6 +23,7 @@
 #include "view/busy_mode.h"
 #include "view/master_frame.h"
 #include "view/view.h"
+#include "view/view_operations.h"
 
 void prepareLoad(TextSet *target) {
   gAbortFlag.store(false, std::memory_order_relaxed);
@@ -144,24 +145,11 @@ void View::clearTexts() {
   textSet->clear();
   clearBookmarkList();
   // Every view of the set loses the block it cached: the blocks are gone.
-  for (int i = 1; i <= gViewCount && gViewTable[i]; i++)
-    if (gViewTable[i]->textSet == textSet) gViewTable[i]->state.block = nullptr;
+  forEachView([this](View *view) {
+    if (view->textSet == textSet) view->state.block = nullptr;
+  });
   state.block = nullptr;
   state.currentLine = 0;
-}
-
-// Filtered views show lists into the texts about to be replaced.
-static void leaveAllFilters() {
-  for (int i = 1; i <= gViewCount && gViewTable[i]; i++)
-    if (gViewTable[i]->filterMode) gViewTable[i]->leaveFilterMode(false);
-}
-
-static void invalidateEveryPathMatch() {
-  for (int i = 1; i <= gViewCount && gViewTable[i]; i++) gViewTable[i]->invalidatePathMatch();
-}
-
-static void recomposeAllViews(int siteCode) {
-  for (int i = 1; i <= gViewCount && gViewTable[i]; i++) gViewTable[i]->recomposeAndRepaint(siteCode);
 }
 
 int View::loadTexts(const char *path, int, StringTable *names) {
@@ -171,9 +159,9 @@ int View::loadTexts(const char *path, int, StringTable *names) {
     clearBusy();
     return 1;
   }
-  leaveAllFilters();
+  suspendFilterModes(false);
   killAllViewTimers(this);
-  invalidateEveryPathMatch();
+  forEachView([](View *view) { view->invalidatePathMatch(); });
   recomposeAndRepaint(21061);
   textSet->beginLoad();
   clearTexts();
@@ -198,7 +186,7 @@ int View::loadTexts(const char *path, int, StringTable *names) {
     logMessage("[note] directory empty, or contains binary files:");
     logMessage("[blue] %s", path ? path : "");
   }
-  recomposeAllViews(21062);
+  repaintAllViews(false);
   clearBusy();
   return status;
 }

@@ -6,8 +6,8 @@
 #include "app/message_loop.h"
 #include "core/tree_walker.h"
 #include "view/busy_mode.h"
-#include "view/master_frame.h"
 #include "view/view.h"
+#include "view/view_operations.h"
 
 std::atomic<uint8_t> gDirLoadBusy;
 std::atomic<uint8_t> gFileLoadBusy;
@@ -140,10 +140,8 @@ int waitWhileBusy(View *view, const char *what) {
 
 void killAllViewTimers(View *) {
   bool busy = gBusyKind.load(std::memory_order_relaxed) != 0;
-  for (int i = 1; i <= gViewCount && gViewTable[i]; i++) {
-    HWND window = gViewTable[i]->hwnd;
-    if (!window) continue;
-    for (int id = 1; id <= 20; id++)
-      if (!busy || id != 16) KillTimer(window, id);
-  }
+  forEachView([busy](View *view) {
+    for (int id = 1; id <= 20 && view->hwnd; id++)
+      if (!busy || id != 16) KillTimer(view->hwnd, id);
+  });
 }

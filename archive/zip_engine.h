@@ -311,6 +311,20 @@ struct UnzipState {
 
   // scratch text of messages, kept apart from the decoder window
   char messageText[2048];
+
+  // disk output: the extraction root and the long and 8.3 forms of the path being built
+  char *rootPath;
+  int32_t rootLength;
+  char *buildPath;
+  char *buildFatPath;
+  int32_t buildLength;
+  int32_t buildFatLength;
+  int32_t buildCapacity;
+  int32_t createdDir;
+  int32_t userFullPath;  // length of the root part of a full path the user gave, or 0
+  int32_t labelDrive;
+  int32_t nameLength;
+  int32_t fatNamesOnly;  // the output volume takes 8.3 names only
 };
 
 struct ZipVersionRecord {

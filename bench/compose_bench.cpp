@@ -11,6 +11,7 @@
 #include "app/config_table.h"
 #include "app/text_set.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_code_store.h"
 #include "view/view.h"
 
 namespace {
@@ -19,37 +20,6 @@ const int kTextRows = 60;
 const int kScreens = 3000;
 const int64_t kStoreBytes = 100LL * 1000 * 1000;
 
-uint32_t gSeed = 12345;
-uint32_t nextRandom() {
-  gSeed = gSeed * 1103515245u + 12345u;
-  return gSeed >> 8;
-}
-
-// Lines of about 200 columns: indented by TABs, words from a small vocabulary.
-void fillStore(TextSet &set) {
-  static const char *const kWords[] = {"alpha", "beta", "gamma", "delta", "return", "value", "index",
-                                       "count", "(x)",   "=",    "+",     "{",      "}",     "buffer"};
-  set.addLine(":snapfile pxk,1.0.7,lprefix=:file:,memory", true);
-  set.addLine("", true);
-  int64_t bytes = 0;
-  std::string line;
-  for (int file = 0; bytes < kStoreBytes; file++) {
-    set.addLine(":file: mtime=1 size=1", true);
-    set.addLine(("src\\file" + std::to_string(file) + ".cpp").c_str(), true);
-    for (int i = 0; i < 2000; i++) {
-      line.assign(nextRandom() % 4, '\t');
-      while (line.size() < 150 + nextRandom() % 50) {
-        line += kWords[nextRandom() % (sizeof kWords / sizeof *kWords)];
-        line += nextRandom() % 7 ? ' ' : '\t';
-      }
-      set.addLine(line.c_str(), true, (int64_t)line.size());
-      bytes += (int64_t)line.size() + 1;
-    }
-    set.addLine("", true);
-  }
-  set.finish();
-}
-
 }  // namespace
 
 int main() {
@@ -57,7 +27,7 @@ int main() {
   gConfigTable.apply();
   gConfigTable.setInt(kSettingAssist, 0);
   static TextSet set;
-  fillStore(set);
+  fillCodeStore(set, kStoreBytes);
   View *view = new View();
   view->attachTextSet(&set);
   view->rows = kTextRows + 2;
@@ -71,7 +41,7 @@ int main() {
   view->wordHighlightList()->insert("Red gamma", -1);
   int lastTop = set.totalLines - kTextRows;
 
-  gSeed = 777;
+  benchSeed() = 777;
   double t0 = nowMs();
   for (int i = 0; i < kScreens; i++) {
     view->state.topLine = (int)(nextRandom() % (uint32_t)lastTop);
@@ -79,7 +49,7 @@ int main() {
   }
   double composeMs = nowMs() - t0;
 
-  gSeed = 777;
+  benchSeed() = 777;
   int64_t copied = 0;
   t0 = nowMs();
   for (int i = 0; i < kScreens; i++) {

@@ -4,7 +4,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../scripts/wine-env.sh"
-bash "$here/../scripts/build.sh" text_store_bench folder_load_bench search_bench net_download_bench >/dev/null
+# Every benchmark program of bench/CMakeLists.txt, built once.
+bash "$here/../scripts/build.sh" $(sed -n 's/^add_executable(\([a-z_0-9]*\) .*/\1/p' "$here/CMakeLists.txt") >/dev/null
 stream="$BUILD_DIR/bench/usr-include.snap"
 if [ ! -f "$stream" ]; then
   mkdir -p "$(dirname "$stream")"
@@ -15,7 +16,6 @@ wine_ready
 tree="${BENCH_TREE:-/usr/include}"
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/folder_load_bench.exe" "Z:${tree//\//\\}"
 bash "$here/search_bench.sh" "$stream" "$tree"
-bash "$here/../scripts/build.sh" syntax_colouring_bench >/dev/null
 c_source="$here/../archive/inflate.cpp"
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/syntax_colouring_bench.exe" "Z:${c_source//\//\\}"
 # The download benchmark talks to the test server on 127.0.0.1, started here and stopped after.
@@ -24,6 +24,8 @@ net_dir="$BUILD_DIR/bench/net"
 /usr/bin/python3 "$servers" start "$net_dir"
 trap '/usr/bin/python3 "$servers" stop "$net_dir"' EXIT
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/net_download_bench.exe" "$(cat "$net_dir/http.port")"
-bash "$here/../scripts/build.sh" compose_bench >/dev/null
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/compose_bench.exe"
+bench_tmp="$BUILD_DIR/bench"
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/replace_bench.exe" "Z:${bench_tmp//\//\\}"
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/paint_bench.exe"
 bash "$here/startup_bench.sh" "${BENCH_TREE:-/usr/include}"

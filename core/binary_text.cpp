@@ -238,6 +238,7 @@ int BinaryTextExtractor::emitSearchLine(const char *text, bool sawLineEnd) {
     }
     return 0;
   }
+  gOptions.tool.hitFound = 1;
   if (gCommandChain.collectFiles) {
     gCommandChain.addOutFile(item);
     return 1;

@@ -126,8 +126,7 @@ bool isUncRoot(const char *path) {
   return !separator || !separator[1];
 }
 
-// A relative path may not climb out of its folder nor name another root.
-static bool isContainedPath(const char *path) {
+bool isContainedPath(const char *path) {
   if (isAbsolutePath(path) || strchr(path, ':')) return false;
   for (const char *part = path; *part;) {
     int length = static_cast<int>(strcspn(part, "\\/"));

@@ -53,6 +53,8 @@ char *loadFileWithSize(const char *path, int64_t *size);
 
 void padRight(char *text, int size, char fill, int column);
 bool isUncRoot(const char *path);
+// A relative path that neither climbs out of its folder ("..") nor names another root.
+bool isContainedPath(const char *path);
 // Create every missing folder of folder + path (path relative, without ".."), or above a file.
 int createDirTree(const char *folder, const char *path);
 int createParentDirs(const char *path);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/status.h"
+#include "core/tool_options.h"
 
 struct Options {
   int32_t debug = 0;
@@ -95,6 +96,8 @@ struct Options {
   uint8_t cacheStat = 0;
   int32_t binaryTestCount = 0;
   int32_t readCallCount = 0;
+
+  ToolOptions tool;
 
   void reset();
   // Answers whether a walk must stop after this result; records the code in gHighestCode.

@@ -148,7 +148,7 @@ char *padCopy(int count, const char *source, int available, char *destination, i
   return destination;
 }
 
-static char slashPatternChar(char c) {
+char slashPatternChar(char c) {
   switch (c) {
     case '\\': return '\\';
     case 't': return '\t';

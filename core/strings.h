@@ -39,6 +39,8 @@ bool matchOption(const char *argument, const char *optionName);
 bool isHexDigit(char c);
 int parseHexByte(const char *text);
 char *padCopy(int count, const char *source, int available, char *destination, int size);
+// The character of a slash escape ("\\", "\t", "\q", "\n", "\r") by its letter, or 0.
+char slashPatternChar(char c);
 int decodeSlashPatterns(char *text, int *length);
 
 // Cuts the text at its first LF, then at its first CR.

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/config_table.h"
 #include "app/message_log.h"
 #include "app/text_set.h"
 #include "core/host_callbacks.h"
@@ -68,32 +67,6 @@ int View::closeOrExit(int flag) {
   destroyWindow();
   PostQuitMessage(0);
   return 2;
-}
-
-// Measures the main font (the system's fixed font until the configured fonts exist).
-void View::updateCellMetrics(HDC dc, int) {
-  HDC used = dc ? dc : (hwnd ? GetDC(hwnd) : nullptr);
-  if (!used) {
-    logError(0, "cannot get font size");
-    return;
-  }
-  HGDIOBJ old = SelectObject(used, GetStockObject(ANSI_FIXED_FONT));
-  TEXTMETRICA metrics = {};
-  GetTextMetricsA(used, &metrics);
-  SelectObject(used, old);
-  if (!dc) ReleaseDC(hwnd, used);
-  cellWidth = metrics.tmAveCharWidth;
-  cellHeight = metrics.tmHeight;
-  if (!cellHeight) {
-    logMessage("no font height found, using 18");
-    cellHeight = 18;
-  }
-  int spacing = gConfigTable.getInt(gUseMainFont2 ? kSettingMainFont2Spacing : kSettingMainFontSpacing);
-  if (spacing && cellHeight + spacing) cellHeight += spacing;
-  recalcLayout();
-  int bookSpacing = gConfigTable.getInt(usesSecondBookFont() ? kSettingBookFont2Spacing : kSettingBookFontSpacing);
-  bookCharWidth = overlayCharWidth = 10;
-  if (metrics.tmHeight + bookSpacing) bookLineHeight = overlayLineHeight = metrics.tmHeight + bookSpacing;
 }
 
 void View::restartSearchTimer(int) {

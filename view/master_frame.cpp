@@ -15,6 +15,7 @@
 #include "view/busy_mode.h"
 #include "view/interaction_hooks.h"
 #include "view/view.h"
+#include "view/view_operations.h"
 #include "view/window_classes.h"
 
 TARN_APP_GLOBAL MasterFrame gMasterFrame;
@@ -146,9 +147,7 @@ View *MasterFrame::activeView() const {
   return nullptr;
 }
 
-void MasterFrame::notifyAll(int type, int a, int) {
-  for (int i = 1; i <= gViewCount && gViewTable[i]; i++) gViewTable[i]->notify(type, a);
-}
+void MasterFrame::notifyAll(int type, int a, int b) { broadcastNotify(type, a, b); }
 
 void MasterFrame::toggleTiling() {
   if (gViewCount == 1) {

@@ -220,18 +220,6 @@ void View::recomposeAndRepaint(int siteCode) {
   repaint(0);
 }
 
-int View::fsmIndex(int file) {
-  if (!pathMatchSet.valid) {
-    logMessage("fsi-1");
-    return 1;
-  }
-  if (file < 0 || file >= pathMatchSet.fileCount || !pathMatchSet.bytes) {
-    logMessage("fsi-2");
-    return 1;
-  }
-  return pathMatchSet.bytes[file];
-}
-
 // The block, language and inclusion of a row's line, looked up with the previous row's
 // block as hint.
 void View::lookUpRowBlock(int line, RowContext *context) {

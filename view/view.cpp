@@ -2,14 +2,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "app/config_keywords.h"
 #include "app/config_table.h"
 #include "app/loader_threads.h"
 #include "app/message_log.h"
 #include "app/text_set.h"
+#include "core/counted_text_set.h"
 #include "core/numbers.h"
 #include "core/strings.h"
+#include "view/display_cache.h"
 
 IndentStats gIndentStats;
 ClipAutomation gClipAutomation;
@@ -63,6 +66,7 @@ View::View() {
   state.pathFileCount = state.pathFirstLine = -1;
   state.pathLineSum = -1;
   mouseX = mouseY = -1;
+  mouseLine = -1;
   hoverBookmark = -1;
   hitLine = resultLine = resultFocusLine = flashLine = copiedLine = -1;
   targetLine = -1;
@@ -84,10 +88,18 @@ View::View() {
   clearAttachmentInfo();
   clearWordSelection();
   state.tabSize = gFixedTabSize ? gFixedTabSize : indentTabSize();
+  introRect.init();
+  scrolledOutRect.init();
+  pathLine = 1;
+  if (configGetBool(kSettingDisplayCache)) displayCache = new (std::nothrow) DisplayCache(this);
 }
 
 View::~View() {
+  delete displayCache;
+  displayCache = nullptr;
   if (filterMode) leaveFilterMode(false);
+  delete clipWordGroup;
+  clipWordGroup = nullptr;
   delete attachment;
   attachment = nullptr;
   free(pathMatchSet.bytes);

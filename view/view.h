@@ -17,6 +17,7 @@ struct DisplayCache;
 struct Language;
 struct TextAttachment;
 struct RowContext;
+struct TextCountSet;
 
 const int kStatusTextSize = 4096;
 const int kTitleSize = 200;
@@ -159,7 +160,7 @@ struct View {
   int64_t lastBookmarkClick;
   int64_t lastInputTick;
   int32_t overlapState;
-  char *clipWordGroup;
+  TextCountSet *clipWordGroup;  // the clipboard's folded words while the group is on
   uint8_t findAutoResetShown, hoverMark;
   ButtonRect buttons[kViewButtons];
   ButtonRect extraButtons[kViewButtonsExtra];
@@ -194,6 +195,24 @@ struct View {
   uint32_t filteredAttrWord;  // the current filtered line's 16-bit attribute, widened
   uint8_t lastBlankScreen;
   int64_t composeMs;
+  // Painting: the sizes of the back buffer and of the display cache's bitmap, the two hot
+  // areas the painter itself draws, and the switches of other layers that the painter reads.
+  int32_t backWidth, backHeight;
+  int32_t cacheWidth, cacheHeight;
+  ButtonRect introRect;        // the open area of an empty view
+  ButtonRect scrolledOutRect;  // the hint that the text lies left of the window
+  uint8_t pathLine;            // the path-mask line is shown; set at construction
+  uint8_t maskInsertMode;      // the caret of a mask field is a bar (insert) or a line
+  uint8_t scrollDrag;          // the scroll thumb is being dragged
+  // Where the top line lay across a reload: its block index and its offset in that block,
+  // both 0 when nothing is remembered.
+  int32_t rememberedBlock, rememberedOffset;
+  // The position display (Ctrl+I): 0 off, 1 on, 2 with the display line. It shows the mouse
+  // position record: the display line (-1 none), its index within its text block and the
+  // column counted from 1.
+  uint8_t positionDisplay;
+  int32_t mouseLine, mouseLineInFile, mouseColumn;
+  uint8_t buttonHold;  // a mouse button went down in the view and is still held
 
   View();
   ~View();
@@ -294,6 +313,13 @@ struct View {
   void invalidatePathMatch();
   // The path match set's byte of a text block; 1 for a set that is out of date.
   int fsmIndex(int file);
+  // Selects the text blocks by the path mask, cached by mask text and block count; 0, or 9
+  // when out of memory. parseFirst parses the masks before.
+  int buildPathMatchSet(bool parseFirst);
+  // The next or previous selected block index (from -1 for the first), -1 when none; below
+  // -1 for a set that is not usable.
+  int fsmnext(int file);
+  int fsmprev(int file);
   int countAnyHighlights();
   int filterModeOf(bool fileListAsText) const;
   bool isFileList() const { return filterMode == 2; }
@@ -343,11 +369,45 @@ struct View {
   void selectBookmarkSet(int set);
   void loadBookmarkSet();
 
-  // Operations of later display layers.
+  // Painting.
   int paint(HWND window, int leftMargin, int topMargin);
+  void resetButtonRects();
+  static void fillRect(HDC dc, int left, int top, int right, int bottom, uint32_t colour);
+  int drawCellRow(HDC dc, int x, int y, int n, int *inOutClip, const char *text, const char *attr, int rowType);
+  int drawCachedRow(HDC dc, HDC cacheContext, HFONT font, int line, int x, int y, int sourceOffset, int height, int n,
+                    int clipRight, const char *text, const char *attr, bool direct, int rowType);
+
+  // Operations of later display layers.
   void composeStatusLines();
   int scrollMaskFields();
   void highlightLine(int line, const char *text, char *attrs, int width, const Language *language);
+
+  // Operations on the view as a whole; the broadcasts over all views are in view_operations.h.
+  View *leftView();
+  View *rightView();
+  View *leftOrLastView();
+  View *rightOrFirstView();
+  void activate(bool force);
+  bool isHiddenByMaximized() const;
+  void saveJumpPosition();
+  void restoreJumpPosition(int siteCode);
+  void copyStateFrom(View *other, bool full);
+  void swapContentWith(View *other);
+  void cycleViews(int direction);
+  void broadcastNotifyOthers(int type, int a, int b);
+  void rememberTopLine();
+  void restoreTopLine();
+  int startFindMaskAutoReset();
+  void cycleFindMaskAutoReset(bool toggle);
+  void oneClickSearchOff();
+  void toggleOneClickSearchAll();
+  void toggleGrayExcluded();
+  void toggleLineMatch();
+  void toggleClipboardWordGroup();
+  void clearMouseTrack();
+  // 0 nothing done, 1 reloaded, 9 the configuration could not be read again. outExists
+  // tells whether the configuration file is there.
+  int reloadConfig(bool *outExists, bool force);
 
   // Shared text of the status-message family.
   static const char *showCodePageInfo(const char *text);

@@ -223,10 +223,11 @@ void View::recalcLayout() {
   rows = (height - 18) / cellHeight;
   if (rows > 590) rows = 590;
   if (height - 18 - rows * cellHeight >= cellHeight) rows++;
-  unsigned lines = (unsigned)height / (unsigned)cellHeight;
+  // A view only a few cells high keeps its focus rows at the top instead of below zero.
+  int lines = height / cellHeight;
   focusOffsets[0] = 6;
-  focusOffsets[1] = (int)((lines - 2) / 2);
-  focusOffsets[2] = (int)(lines - 10);
+  focusOffsets[1] = lines > 2 ? (lines - 2) / 2 : 0;
+  focusOffsets[2] = lines > 10 ? lines - 10 : 0;
   int mode = state.focusMode & 3;
   if (mode < 3) state.focusOffset = focusOffsets[mode];
   if (rows < 3 || rows > 700) {

@@ -69,19 +69,24 @@ def frame_window():
 
 
 def text_bands(png, left_fraction=0.25):
-    """Horizontal bands of rows with ink in the left part of the picture: text rows, bars."""
+    """Horizontal bands of rows with ink in the left part of the picture: text rows, bars.
+    Lines that run down the whole picture (frame edges) are the baseline, not ink."""
     image = Image.open(png).convert('L')
     width, height = image.size
     part = image.crop((0, 0, max(1, int(width * left_fraction)), height))
     pixels = part.load()
-    bands, inside = 0, False
+    inks = []
     for y in range(height):
         row = [pixels[x, y] for x in range(part.size[0])]
         background = max(set(row), key=row.count)
-        ink = sum(1 for value in row if abs(value - background) > 60) >= 2
-        if ink and not inside:
+        inks.append(sum(1 for value in row if abs(value - background) > 60))
+    baseline = sorted(inks)[len(inks) // 10]
+    bands, inside = 0, False
+    for ink in inks:
+        text = ink > baseline + 2
+        if text and not inside:
             bands += 1
-        inside = ink
+        inside = text
     return bands
 
 
@@ -157,16 +162,21 @@ class EndToEnd(unittest.TestCase):
         cls.tree = tree
 
     def setUp(self):
-        self.program = None
+        self.programs = []
 
     def tearDown(self):
-        if self.program:
-            self.program.kill()
+        for program in self.programs:
+            program.kill()
+
+    def launch(self, args, config=None):
+        program = Program(args, config)
+        self.programs.append(program)
+        return program
 
     def start(self, args, config=None):
-        self.program = Program(args, config)
-        self.program.wait_started()
-        return self.program
+        program = self.launch(args, config)
+        program.wait_started()
+        return program
 
     def test_starts_loads_shows_and_closes(self):
         t = self.tree
@@ -198,10 +208,10 @@ class EndToEnd(unittest.TestCase):
                 self.assertEqual(0, program.close_by_keyboard())
 
     def test_wrong_parameters_end_the_program(self):
-        self.program = Program(['-dir', win(self.tree), '-nosuchoption'])
-        wait_for('the wrong-parameters box', lambda: box_shown('Tarnwell: wrong parameters'), self.program.process)
+        program = self.launch(['-dir', win(self.tree), '-nosuchoption'])
+        wait_for('the wrong-parameters box', lambda: box_shown('Tarnwell: wrong parameters'), program.process)
         probe('answer', 'Tarnwell: wrong parameters', 1)
-        self.assertEqual(9, self.program.wait_exit())
+        self.assertEqual(9, program.wait_exit())
 
     def test_a_stopped_load_keeps_what_it_loaded_and_the_gui_answers_meanwhile(self):
         big = os.path.join(WORK, 'big')
@@ -211,7 +221,7 @@ class EndToEnd(unittest.TestCase):
             with open(os.path.join(big, 'part%02d.txt' % i), 'w') as f:
                 f.write(''.join(line % n for n in range(15000)))
         # The safe load limit asks at 20 MB: the load waits in the middle for the answer.
-        program = self.program = Program([win(big)], config='maxload:20')
+        program = self.launch([win(big)], config='maxload:20')
         wait_for('the load-limit question', lambda: box_shown('LOAD LIMIT REACHED'), program.process)
         self.assertFalse(program.started())
         self.assertEqual((0, 'answered\n'), probe('ping'))

@@ -28,9 +28,7 @@ class Compose : public ::testing::Test {
                     {"b.cpp", {"int main() { return 0; }"}}});
     // Lines: 0 collection header, 1 blank, 2 ":file:" header, 3 name, 4..6 text, 7 blank,
     // 8 header, 9 name, 10 text, 11 blank.
-    view = new View();
-    view->attachTextSet(&set);
-    view->setPrefixFlags(set.prefixInUse, set.nameOnPrefixLine);
+    view = newStoreView(set);
     view->rows = 10;
     view->cellWidth = 8;
     view->cellHeight = 16;

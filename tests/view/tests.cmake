@@ -1,2 +1,7 @@
 # The frame's menu comes from the program's resources.
 target_sources(test_view PRIVATE ${CMAKE_SOURCE_DIR}/resources/menu.rc)
+# A painted view checked in a screenshot of the display; alone, so no other window covers it.
+add_test(NAME test_view_paint_screenshot
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_screenshot.sh $<TARGET_FILE:test_view>
+          ${CMAKE_BINARY_DIR}/testtmp/view-screenshot)
+set_tests_properties(test_view_paint_screenshot PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)

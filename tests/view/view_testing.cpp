@@ -54,6 +54,13 @@ void fillStore(TextSet &set, const std::vector<TestFile> &files) {
   set.finish();
 }
 
+View *newStoreView(TextSet &set) {
+  View *view = new View();
+  view->attachTextSet(&set);
+  view->setPrefixFlags(set.prefixInUse, set.nameOnPrefixLine);
+  return view;
+}
+
 void clearFrame() {
   for (int i = gViewCount; i >= 1; i--) {
     gViewTable[i]->destroyWindow();

@@ -21,6 +21,8 @@ bool viewLogHas(const char *text);
 void resetViewWorld();
 // Feeds the files behind a collection header and finishes the store.
 void fillStore(TextSet &set, const std::vector<TestFile> &files);
+// A new view without a window that shows the store with its line prefix.
+View *newStoreView(TextSet &set);
 // Registers the frame and view classes once for the test program (the plain class name).
 void registerTestClasses();
 // Removes every view, their windows and the frame window; the frame goes back to new.

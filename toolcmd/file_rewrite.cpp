@@ -1,0 +1,51 @@
+#include "toolcmd/file_rewrite.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "core/strings.h"
+
+FileRewrite::~FileRewrite() { abandon(); }
+
+void FileRewrite::abandon() {
+  if (file) fclose(file);
+  file = nullptr;
+  if (temp[0]) DeleteFileA(temp);
+  temp[0] = 0;
+}
+
+FILE *FileRewrite::open(const char *targetName, const char *mode) {
+  abandon();
+  strcopy(target, targetName, sizeof target);
+  char folder[4096];
+  strcopy(folder, targetName, sizeof folder);
+  char *slash = strrchr(folder, '\\');
+  if (slash)
+    slash[slash == folder || slash[-1] == ':' ? 1 : 0] = 0;
+  else
+    strcopy(folder, ".", sizeof folder);
+  if (!GetTempFileNameA(folder, "pxk", 0, temp)) {
+    temp[0] = 0;
+    return nullptr;
+  }
+  file = fopen(temp, mode);
+  if (!file) abandon();
+  return file;
+}
+
+int FileRewrite::commit() {
+  if (!file) return 9;
+  bool written = !ferror(file);
+  written = fclose(file) == 0 && written;
+  file = nullptr;
+  DWORD attributes = GetFileAttributesA(target);
+  if (written && attributes != INVALID_FILE_ATTRIBUTES)
+    SetFileAttributesA(temp, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  if (!written || !MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+    abandon();
+    return 9;
+  }
+  temp[0] = 0;
+  return 0;
+}

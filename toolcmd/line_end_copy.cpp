@@ -1,0 +1,82 @@
+#include "toolcmd/line_end_copy.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/coi.h"
+#include "core/file_helpers.h"
+#include "core/file_status.h"
+#include "core/masks.h"
+#include "core/options.h"
+#include "core/printers.h"
+#include "core/status_line.h"
+#include "core/tables.h"
+#include "toolcmd/file_rewrite.h"
+#include "toolcmd/text_lines.h"
+#include "toolcmd/tool_errors.h"
+#include "toolcmd/tool_output.h"
+
+static const int kMaxSnapTargets = 990;
+static StringTable gSnapTargets;
+
+int snapTargetLine(const char *name) {
+  name = skipDotBackslash(name);
+  fprintf(toolOutput(), ":# %s\n", name);
+  if (gSnapTargets.size() >= kMaxSnapTargets) return printError("too many snapfile targets\n") + 9;
+  return gSnapTargets.insert(name, -1);
+}
+
+int writeFileCopy(const char *name, const char *outName) {
+  int64_t size = getFileSize(name);
+  char *text = loadFile(name, false);
+  if (!text) return 9;
+  MemFreeGuard guard(text);
+  gOptions.filesCounted++;
+  if (outName && createParentDirs(outName)) return 9;
+  bool overwrite = !outName || !stricmpText(outName, name);
+  const char *target = outName ? outName : name;
+  if (!gOptions.quiet) gStatusLine.set(gOptions.tool.copyVerb, target, nullptr, 0);
+  FileRewrite rewrite;
+  FILE *out = rewrite.open(target, "wb");
+  if (!out) return printError("cannot %swrite %s\n", overwrite ? "over" : "", target) + 9;
+  int mode = gOptions.tool.lineEndMode;
+  const char *lineEnd = (mode & 2) ? "\r\n" : (mode & 1) ? "\n" : "";
+  TextLines lines(text, size);
+  const char *line;
+  int64_t length;
+  while (lines.next(&line, &length)) {
+    fwrite(line, 1, static_cast<size_t>(length), out);
+    fputs(lineEnd, out);
+  }
+  int rc = rewrite.commit();
+  if (!gOptions.quiet) gStatusLine.finish(0);
+  if (rc) return printToolError("fwrite", "failed to write %s   \n", target) + 9;
+  return 0;
+}
+
+int unwrapText(const char *text) {
+  int longest = 0, current = 0;
+  for (const char *c = text; *c; c++) {
+    if (*c == '\n') {
+      if (current > longest) longest = current;
+      current = 0;
+    } else if (*c != '\r') {
+      current++;
+    }
+  }
+  if (current > longest) longest = current;
+  if (!gOptions.quiet) printf("[line break near %d]\n", longest);
+  FILE *out = toolOutput();
+  current = 0;
+  for (const char *c = text; *c; c++) {
+    if (*c == '\r') continue;
+    if (*c != '\n') {
+      fputc(*c, out);
+      current++;
+      continue;
+    }
+    if (current < longest - 1) fputc('\n', out);
+    current = 0;
+  }
+  return 0;
+}

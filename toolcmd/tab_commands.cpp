@@ -1,0 +1,237 @@
+// Files are rewritten through a temporary file, and a carriage return inside a line stays in
+// it: no text is lost on the way.
+#include "toolcmd/tab_commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/coi.h"
+#include "core/command_chain.h"
+#include "core/console.h"
+#include "core/file_helpers.h"
+#include "core/file_set.h"
+#include "core/file_status.h"
+#include "core/options.h"
+#include "core/printers.h"
+#include "core/status_line.h"
+#include "core/strings.h"
+#include "core/tables.h"
+#include "toolcmd/file_rewrite.h"
+#include "toolcmd/text_lines.h"
+#include "toolcmd/tool_errors.h"
+#include "toolcmd/tool_output.h"
+
+namespace {
+
+const int kLineLimit = 4096;
+const int kMaxIndent = 60;
+const int64_t kDetabLimit = 314572800;
+
+int tabSize() { return gOptions.tool.toolTabSize > 0 ? gOptions.tool.toolTabSize : 1; }
+
+struct IndentGuess {
+  int counters[9];
+  int best;
+  int bestCount;
+
+  void add(const char *line) {
+    int blanks = 0;
+    while (line[blanks] == ' ' && blanks < kMaxIndent) blanks++;
+    for (int width = 3; blanks && width <= 8; width++) {
+      if (blanks % width) continue;
+      if (++counters[width] > bestCount) {
+        bestCount = counters[width];
+        best = width;
+      }
+    }
+  }
+};
+
+void listTabFile(const char *name) {
+  if (gOptions.tool.tabFiles == 1 && !gOptions.pure) printf("list of files containing tabs:\n");
+  setTextColor(gColorFile);
+  printf("%s\n", skipDotBackslash(name));
+  setTextColor(-1);
+  if (gCommandChain.collectFiles) addChainOutFileName(name, gFileSet.currentRootPath(false));
+}
+
+void reportGuess(const char *name, const IndentGuess &guess) {
+  printf("indent %d: %s\n", guess.best, name);
+  if (gOptions.verbose < 2) return;
+  printf("   ");
+  for (int width = 3; width <= 8; width++) printf("%2.2d/%3.3d ", width, guess.counters[width]);
+  printf("\n");
+}
+
+// The whole file in a new buffer; 5 after a warning when it is empty, too large or unreadable.
+int loadForDetab(const char *name, char **text, int64_t *size) {
+  *size = getFileSize(name);
+  if (*size <= 0) return 5;
+  if (*size >= kDetabLimit) {
+    gOptions.tool.tooLargeSkipped = 1;
+    return printWarning("[nopre] skip: %s - file too large\n", name) + 5;
+  }
+  FILE *file = fopen(name, "rb");
+  if (!file) return printWarning("cannot read.10: %s\n", name) + 5;
+  *text = static_cast<char *>(malloc(static_cast<size_t>(*size) + 10));
+  int64_t got = *text ? static_cast<int64_t>(fread(*text, 1, static_cast<size_t>(*size), file)) : 0;
+  fclose(file);
+  if (got != *size) {
+    free(*text);
+    *text = nullptr;
+    return printWarning("cannot read: %s (%d %d)\n", name, static_cast<int>(got), static_cast<int>(*size)) + 5;
+  }
+  if (memchr(*text, 0, static_cast<size_t>(*size))) {
+    free(*text);
+    *text = nullptr;
+    return printWarning("[nopre] skip: %s - text contains null byte(s)\n", name) + 5;
+  }
+  return 0;
+}
+
+// Writes the line with runs of blanks that end at a tab stop as tabs; the tabs written.
+int entabLine(const char *line, int64_t length, FILE *out) {
+  int size = tabSize(), tabs = 0;
+  int64_t column = 0;
+  for (int64_t i = 0; i < length;) {
+    char c = line[i];
+    int64_t stop = size * (column / size + 1);
+    if (c == ' ') {
+      int64_t run = 0;
+      while (i + run < length && line[i + run] == ' ' && column + run < stop) run++;
+      if (column + run == stop) {
+        if (out) fputc('\t', out);
+        tabs++;
+        i += run;
+        column = stop;
+        continue;
+      }
+    }
+    if (out) fputc(c, out);
+    column = c == '\t' ? stop : column + 1;
+    i++;
+  }
+  return tabs;
+}
+
+}  // namespace
+
+void expandTabs(const char *source, int length, char *destination, int size, int tabSize) {
+  if (tabSize < 1) tabSize = 1;
+  int used = 0;
+  for (int i = 0; i < length && used < size - 1; i++) {
+    if (source[i] != '\t') {
+      destination[used++] = source[i];
+      continue;
+    }
+    int blanks = tabSize - used % tabSize;
+    while (blanks-- > 0 && used < size - 1) destination[used++] = ' ';
+  }
+  if (size > 0) destination[used] = 0;
+}
+
+int scanTabs(const char *name) {
+  gOptions.filesCounted++;
+  FILE *file = fopen(name, "rb");
+  if (!file) return printError("cannot read.9: %s\n", name) + 9;
+  resetLineReader();
+  char line[kLineLimit + 2];
+  bool binary = false, marked = false;
+  IndentGuess guess = {};
+  while (readBufferedLine(line, kLineLimit, file, &binary) > 0) {
+    if (binary) {
+      fclose(file);
+      if (gOptions.verbose) printf("binary  : %s\n", name);
+      return 0;
+    }
+    cutLineEnd(line);
+    if (!marked && strchr(line, '\t')) {
+      marked = true;
+      if (!gOptions.tool.tabScanAll) break;
+    }
+    guess.add(line);
+  }
+  fclose(file);
+  if (marked) gOptions.tool.tabFiles++;
+  if (gOptions.tool.tabScanWanted) {
+    if (guess.best && guess.best == gOptions.tool.tabScanWanted) printf("%s\n", name);
+    return 0;
+  }
+  if (marked && !gOptions.verbose && !gOptions.quiet) listTabFile(name);
+  if (gOptions.verbose) reportGuess(name, guess);
+  return 0;
+}
+
+int detabFile(const char *name, const char *outName) {
+  const char *target = outName ? outName : name;
+  char *text = nullptr;
+  int64_t size = 0;
+  if (int rc = loadForDetab(name, &text, &size)) return rc;
+  MemFreeGuard guard(text);
+  gOptions.filesCounted++;
+  if (!memchr(text, '\t', static_cast<size_t>(size))) return 0;
+  ToolOptions &t = gOptions.tool;
+  t.tabFiles++;
+  if (t.tabListOnly) {
+    if (t.tabFiles == 1) printf("list of files containing tabs:\n");
+    printx("<file>%s<def>\n", skipDotBackslash(name));
+    return 0;
+  }
+  bool apply = gOptions.assumeYes;
+  if (apply && outName && createParentDirs(outName)) return 9;
+  gStatusLine.set("detab", target, nullptr, 0);
+  FileRewrite rewrite;
+  FILE *out = apply ? rewrite.open(target, "w") : nullptr;
+  if (apply && !out) return printError("cannot %swrite %s\n", outName ? "" : "over", target) + 9;
+  int size8 = tabSize();
+  TextLines lines(text, size);
+  const char *line;
+  int64_t length;
+  char *expanded = nullptr;
+  int64_t capacity = 0, tabs = 0;
+  while (lines.next(&line, &length)) {
+    int64_t lineTabs = 0;
+    for (int64_t i = 0; i < length; i++) lineTabs += line[i] == '\t';
+    tabs += lineTabs;
+    int64_t needed = length + lineTabs * size8 + 1;
+    if (needed > capacity) {
+      free(expanded);
+      capacity = needed;
+      expanded = static_cast<char *>(malloc(static_cast<size_t>(capacity)));
+      if (!expanded) return printError("out of memory\n") + 9;
+    }
+    expandTabs(line, static_cast<int>(length), expanded, static_cast<int>(capacity), size8);
+    if (out) fprintf(out, "%s\n", expanded);
+  }
+  free(expanded);
+  if (apply && rewrite.commit()) return printToolError("fwrite", "failed to write %s   \n", target) + 9;
+  t.tabsReplaced += tabs;
+  gStatusLine.setInfo("% 5lld tabs", static_cast<long long>(tabs));
+  gStatusLine.finish(0);
+  return 0;
+}
+
+int entabFile(const char *name, const char *outName) {
+  const char *target = outName ? outName : name;
+  int64_t size = getFileSize(name);
+  char *text = loadFile(name, false);
+  if (!text) return 9;
+  MemFreeGuard guard(text);
+  gOptions.filesCounted++;
+  gOptions.tool.tabFiles++;
+  printf("entab: %s\n", name);
+  bool apply = gOptions.assumeYes;
+  FileRewrite rewrite;
+  FILE *out = apply ? rewrite.open(target, "w") : nullptr;
+  if (apply && !out) return printError("cannot overwrite %s\n", target) + 9;
+  TextLines lines(text, size);
+  const char *line;
+  int64_t length;
+  while (lines.next(&line, &length)) {
+    gOptions.tool.tabsReplaced += entabLine(line, length, out);
+    if (out) fputc('\n', out);
+  }
+  if (apply && rewrite.commit()) return printError("cannot overwrite %s\n", target) + 9;
+  return 0;
+}
