@@ -199,10 +199,8 @@ int startWindows(HINSTANCE instance, const char *rest, int showCommand) {
   if (rc) return rc;
   StartRequest request;
   if (decideStartRequest(copy, size, &request)) return 9;
-  if (request.intro) {
-    gTextSet.addText(":snapfile pxk,1.0.7,lprefix=:file:,memory\n\n:file:\n// intro\n\n");
-    gTextSet.finish();
-  }
+  // The store is empty: finishing it gives it the intro collection.
+  if (request.intro) gTextSet.finish();
   if ((rc = decodeImages())) return rc;
   if (gConfigFile.noDictionary) {
     gConfigTable.setInt(kSettingGlobalDict, 0);
