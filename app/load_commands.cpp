@@ -20,6 +20,7 @@
 #include "core/snapfile_writer.h"
 #include "core/strings.h"
 #include "interact/bookmark_sets.h"
+#include "interact/message_handler.h"
 #include "view/busy_mode.h"
 #include "view/master_frame.h"
 #include "view/view.h"
@@ -161,7 +162,7 @@ int View::loadTexts(const char *path, int, StringTable *names) {
   }
   suspendFilterModes(false);
   killAllViewTimers(this);
-  forEachView([](View *view) { view->invalidatePathMatch(); });
+  invalidateAllPathMatches();
   recomposeAndRepaint(21061);
   textSet->beginLoad();
   clearTexts();

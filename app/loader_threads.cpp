@@ -125,19 +125,6 @@ int runFileLoaderThread(View *view, const char *path, StringTable *names, bool k
   return gFileLoad.status;
 }
 
-int waitWhileBusy(View *view, const char *what) {
-  for (int round = 0; gMessageNesting > 1; round++) {
-    if (round == 30) {
-      if (view) view->showMessage("#busy timeout error", true, true);
-      logError(0, "busy timeout reached (%lu)", static_cast<unsigned long>(gMessageNesting));
-      logError(0, "... %s cancelled.", what);
-      return 1;
-    }
-    Sleep(100);
-  }
-  return 0;
-}
-
 void killAllViewTimers(View *) {
   bool busy = gBusyKind.load(std::memory_order_relaxed) != 0;
   forEachView([busy](View *view) {

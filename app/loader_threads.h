@@ -26,9 +26,6 @@ int runDirLoaderThread(View *view, int walkMode, int *outFiles, int *outDirs, in
 // keepPaths leaves the load path and bookmark path settings alone.
 int runFileLoaderThread(View *view, const char *path, StringTable *names, bool keepPaths);
 
-// 0, or 1 after a reported timeout: waits up to 3 s while another view is still inside its
-// message handling.
-int waitWhileBusy(View *view, const char *what);
 // Kills the timers 1 to 20 of every view; the file monitor (16) is spared while busy.
 void killAllViewTimers(View *view);
 

@@ -12,6 +12,7 @@
 #include "app/text_set.h"
 #include "core/library_startup.h"
 #include "interact/bookmark_sets.h"
+#include "interact/message_handler.h"
 #include "view/background_image.h"
 #include "view/builtin_pictures.h"
 #include "view/master_frame.h"
@@ -64,6 +65,6 @@ void stopProgram(bool oleReady) {
   setCommandLineCopy(nullptr);
   free(gMessageHistoryText);
   gMessageHistoryText = nullptr;
-  gMessageNesting = 0;
+  gWorkers.clear();
   if (oleReady) OleUninitialize();
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/message_log.h"
-#include "core/binary_text.h"
+#include "app/code_pages.h"
 
 namespace {
 
@@ -17,8 +17,6 @@ uint8_t gWildcardErrorsLogged;
 // The folded copy of the line being matched; matching runs on the GUI thread only, and a
 // buffer this large on the stack would cost a page probe on every call.
 char gFoldedLine[kSearchWorkSize];
-
-bool isWordByte(unsigned char c) { return isExtractWordChar(c) || c == '_'; }
 
 uint8_t kindOf(uint8_t type) { return type & kTermKindBits; }
 
@@ -320,7 +318,7 @@ const char *findTerm(uint8_t anchors, const char *text, const char *term, int *l
 const char *findWildcardAtWordStart(const char *text, const char *pattern, int *length) {
   *length = 0;
   for (const char *p = text; *p; p++) {
-    if (!isWordByte(*p) || (p > text && isWordByte(p[-1]))) continue;
+    if (!isWordChar(*p) || (p > text && isWordChar(p[-1]))) continue;
     const char *farthest = p;
     if (matchWildcard(p, pattern, &farthest, 0)) {
       *length = (int)(farthest - p);
@@ -347,13 +345,13 @@ const char *matchWildcard(const char *text, const char *pattern, const char **fa
   } else {
     at = findText(text, segment);
     for (const char *p = text; at && p < at; p++)
-      if (!isWordByte(*p)) at = nullptr;
+      if (!isWordChar(*p)) at = nullptr;
   }
   if (!at) return nullptr;
   const char *end = at + n;
   if (end > *farthest) *farthest = end;
   const char *rest = pattern + n;
-  if (!*rest) return isWordByte(*end) ? nullptr : at;
+  if (!*rest) return isWordChar(*end) ? nullptr : at;
   if (*rest == '*') return matchWildcard(end, rest + 1, farthest, depth + 1) ? text : nullptr;
   logWildcardError(kSegmentErrorLogged, "int. #219191851\n");
   return nullptr;

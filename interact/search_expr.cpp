@@ -6,7 +6,6 @@
 
 #include "app/code_pages.h"
 #include "app/message_log.h"
-#include "core/library_startup.h"
 #include "core/strings.h"
 #include "interact/line_matcher.h"
 
@@ -69,10 +68,6 @@ bool replaceInPlace(char *text, const char *pattern, const char *replacement) {
     replaced = true;
   }
   return replaced;
-}
-
-void foldText(const uint8_t *map, char *text) {
-  for (unsigned char *p = (unsigned char *)text; *p; p++) *p = map[*p];
 }
 
 // The length of the anchor word at the text, 0 when none stands there.
@@ -212,7 +207,7 @@ void MaskParser::storeTerm(char *term, uint8_t type) {
     }
     replaceInPlace(slot, "**", "*");
   }
-  foldText(map, slot);
+  mapChars(map, slot);
   expr->termTypes[expr->termCount] = type;
   expr->termCount++;
   expr->typeMask |= 1u << (type & kTermKindBits);
@@ -323,14 +318,6 @@ void logTermListing(const SearchExpr *expr) {
 
 }  // namespace
 
-// Case from the library's case table and sharp s; accent groups and punctuation equivalents
-// come with the code page's group tables.
-void buildSearchFoldMap(uint8_t *map, bool caseSensitive, bool accentSensitive, bool) {
-  memset(map, 0, kFoldMapSize);
-  for (int c = 0; c < 256; c++) map[c] = caseSensitive ? (uint8_t)c : gCaseFoldTable[c];
-  if (!accentSensitive) map[223] = 's';
-}
-
 int parseSearchExpr(const SearchOptions *options, const char *mask, bool pathMask, SearchExpr *expr,
                     const uint8_t *map, const char **statusText) {
   expr->hasTabTerm = 0;
@@ -359,8 +346,8 @@ int parseSearchExpr(const SearchOptions *options, const char *mask, bool pathMas
 int parseMasks(SearchOptions *options, SearchExpr *find, const char *pathMask, SearchExpr *path, bool verbose,
                const char **statusText) {
   const char *findStatus = nullptr, *pathStatus = nullptr;
-  buildSearchFoldMap(options->findMap, find->caseSensitive, options->accentSensitive, options->punctSensitive);
-  buildSearchFoldMap(options->pathMap, false, options->accentSensitive, options->punctSensitive);
+  buildFoldTable(options->findMap, find->caseSensitive, options->accentSensitive, options->punctSensitive);
+  buildFoldTable(options->pathMap, false, options->accentSensitive, options->punctSensitive);
   resetWildcardErrors();
   int rc = parseSearchExpr(options, find->text, false, find, options->findMap, &findStatus);
   memset(path, 0, sizeof *path);

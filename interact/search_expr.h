@@ -3,12 +3,13 @@
 // Both are plain fixed-size records: a view state copies its masks and their parsed forms whole.
 #include <cstdint>
 
+#include "app/code_pages.h"
+
 const int kMaxSearchTerms = 30;
 const int kSearchTermSlots = 34;
 const int kSearchTermSize = 310;  // a stored term keeps at most 299 characters
 const int kSearchTermCopy = 300;
 const int kSearchTextSize = 314;
-const int kFoldMapSize = 266;
 const int kSearchWorkSize = 4096;
 const int kMaxScanBytes = 4;
 const uint8_t kScanFolded = 0xFF;
@@ -51,11 +52,9 @@ struct SearchOptions {
   uint8_t anchorWords;      // LSTART, LS, LEND and WORD; off in the browser
   uint8_t wordSequence;     // setting 226 "searchseq"
   uint8_t fastLoad;         // lines were loaded without the blank at their end
-  uint8_t findMap[kFoldMapSize];
-  uint8_t pathMap[kFoldMapSize];
+  uint8_t findMap[kFoldTableSize];
+  uint8_t pathMap[kFoldTableSize];
 };
-
-void buildSearchFoldMap(uint8_t *map, bool caseSensitive, bool accentSensitive, bool punctSensitive);
 
 // Builds both fold maps and parses the find mask (held in find->text) and the path mask.
 // Answers 0, or 5 after a reported mask error; *statusText then names the error for the view's

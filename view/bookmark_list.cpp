@@ -7,7 +7,7 @@
 #include "app/config_table.h"
 #include "core/numbers.h"
 #include "core/strings.h"
-#include "view/interaction_hooks.h"
+#include "interact/message_handler.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/tables.h"
+#include "interact/mask_input.h"
 #include "view/screen_lines.h"
 #include "view/view_state.h"
 
@@ -18,6 +19,8 @@ struct Language;
 struct TextAttachment;
 struct RowContext;
 struct TextCountSet;
+struct ListCounts;
+struct ListWriter;
 
 const int kStatusTextSize = 4096;
 const int kTitleSize = 200;
@@ -28,6 +31,7 @@ const int kComposeLineSize = 4096;
 const int kMaxPictures = 10;
 const int kViewButtons = 61;
 const int kViewButtonsExtra = 22;
+const int kInfoTextSize = 791;
 
 // A drawn control's rectangle, recorded at paint time; left -1 hides it.
 struct ButtonRect {
@@ -79,6 +83,22 @@ struct IconPopup {
 struct ClipAutomation {
   uint8_t options[6];
   void reset();
+};
+
+// What leaving a filter mode restores: the raw line count and the line-prefix bytes at the
+// moment the mode was entered.
+struct FilterEntryMemo {
+  int32_t rawLineCount;
+  uint8_t prefixInUse, prefixOnNameLine;
+};
+
+// Where the Filtered Result View of a find mask was left, to return there when the same mask
+// is filtered again.
+struct FilterMemo {
+  char findMask[kPathMaskSize];
+  int32_t topLine;
+  uint8_t hasMarkedLine;
+  int64_t markedLine;
 };
 
 struct View {
@@ -213,6 +233,26 @@ struct View {
   uint8_t positionDisplay;
   int32_t mouseLine, mouseLineInFile, mouseColumn;
   uint8_t buttonHold;  // a mouse button went down in the view and is still held
+  // The interaction layer's input, search and list state.
+  KeyTime keyRing[kKeyRingSize];  // the last ten keys, newest first
+  int64_t searchStartTick;
+  uint64_t searchStartPerf;
+  int32_t firstHitLine;  // the first hit of the last list rebuild, -1 none
+  uint8_t currentLineMoved;
+  uint8_t mouseLeft;
+  int64_t mouseSettleTick;
+  int32_t markedButton;
+  uint32_t resultCapacity;  // entries of the filter list, fixed when a filter mode is entered
+  FilterEntryMemo filterEntry;
+  FilterMemo filterMemo;
+  // The information box (kind 2: a list text) and where the tooltip shows until when; the
+  // rectangles of the boxes and buttons of the overlay layers, recorded at paint time.
+  char infoText[kInfoTextSize];
+  int32_t infoKind;
+  int32_t tooltipX, tooltipY;
+  int64_t tooltipDeadline;
+  ButtonRect infoBoxRect, logButtonRect, stopButtonRect;
+  uint8_t positionBoxShown;
 
   View();
   ~View();
@@ -307,8 +347,8 @@ struct View {
 
   // Searching, over the interaction layer's parser and matcher.
   int parseMasks(int flag);
-  bool matchLine(const char *text, int length, const SearchExpr *expr, const uint8_t *map, int *outOffset,
-                        int *outLength, int start, uint64_t *outTerms);
+  bool matchLine(const char *text, uint32_t attr, const SearchExpr *expr, const uint8_t *map, int *outOffset,
+                 int *outLength, int start, uint64_t *outTerms);
   bool matchPathMask(const char *name);
   void invalidatePathMatch();
   // The path match set's byte of a text block; 1 for a set that is out of date.
@@ -369,6 +409,61 @@ struct View {
   void selectBookmarkSet(int set);
   void loadBookmarkSet();
 
+  // Message handling, keys and activation.
+  LRESULT onBusyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int originX, int originY);
+  LRESULT onKeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void onCharacter(int c);
+  void onClipboardChange(WPARAM wParam, LPARAM lParam);
+  void onActivate(bool on, bool byClick);
+  int activateByClick();
+  int updateRectFromWindow(bool remember);
+  void updateCursor();
+
+  // Mask input and the adaptive search delay.
+  void onFindKey(int key);
+  void noteKeyTime(int key);
+  int adaptiveSearchDelay();
+  void takeSearchStamps();
+  void refreshFindDialog();
+  void insertIntoMask(const char *text);
+  void pasteClipboard(bool strict);
+  void cutPathMask();
+  void fileListToFilter();
+  void cycleSearchDelay();
+
+  // Timers and the search run.
+  void onTimer(int id);
+  void reloadConfigOnActivation();
+  void startMouseSettleTimer();
+  void runTimeSchedule();
+  bool updateNetLog();
+  void runSearchStep();
+  void runSearch(bool noYield);
+  void setCurrentHit(int line);
+  void showFirstMatchingFile(bool repaintNow);
+
+  // The Filtered Result View and the file list.
+  int enterFilterMode(int mode, bool noDialogRefresh);
+  int updateFilterList(bool noRepaint, bool reuseFlags, int siteCode);
+  void switchFilter(int mode, bool silent, int siteCode);
+  void toggleFilter();
+  void toggleFileList();
+  void toggleAutoFilter();
+  void toggleFilenamesInFilter();
+  void narrowPathToFile(bool setOnly);
+
+  // Hit and file navigation.
+  void findNext();
+  void findPrevious();
+  int findNextInText(int start, bool skipHeader);
+  void findPreviousInText();
+  void visibleLineRange(int *first, int *last);
+  void toFileStart();
+  void toFileEnd();
+  void toNextFile();
+  void copyAndFlash(const char *text, int line, int flags);
+  void showClipboardStatus();
+
   // Painting.
   int paint(HWND window, int leftMargin, int topMargin);
   void resetButtonRects();
@@ -423,6 +518,23 @@ private:
   void markWordHighlights(const char *text);
   void markSelection(int line, const RowContext *context);
   void showFormatted(bool repaintNow, bool noLog, const char *format, va_list args);
+  void onPathMaskKey(int key);
+  void onFindMaskKey(int key);
+  bool chooseFilterBeforeSearch();
+  void showFilterResult();
+  void countHit(int line, int total);
+  void markDensity(int line, int total);
+  void noteFewHits(bool few);
+  int markFilterLines(ListCounts *counts, int end);
+  void countFilterLines(ListCounts *counts, int end);
+  int filterPad(const ListCounts &counts);
+  int layOutFilterLines(ListWriter *writer, int end);
+  void returnToFilterMemo();
+  void currentLineIntoView();
+  void placeHit(int line);
+  bool lineMatchesFind(TextBlock *block, int index);
+  int locateStart(int line, const char *tag, int *outBlock, int *outIndex);
+  int blockIndexInside(int line);
 };
 
 // Whether a text editor is attached; views never edit yet.
@@ -446,15 +558,24 @@ int highlightColorCode(const char *name);
 void memsetAttr(char *attr, int position, char code, int count);
 bool anyViewAutoReloading();
 void stopAllAutoReload();
+void invalidateAllPathMatches();
+// Ctrl+Shift+P: the settings for fast searching, in every view.
+void applyPowerSettings();
 
 // The text of a help line with its picture or link markup expanded; see help_markup.cpp.
 bool expandHelpMarkup(View *view, int line, const char *text, char *out, int outSize, char *attrOut,
                       int attrOutSize, int column, int *outTarget);
 bool matchStarPattern(const char *text, const char *pattern);
 
-// Counters of the message handler's nesting; the nesting map of the interaction layer
-// replaces them.
+// The message handler's nesting: a guard object counts one message of its view in gWorkers
+// while it lives; enter and leave raise and lower one plain counter.
 struct MessageNestingGuard {
+  int64_t key;
+
+  explicit MessageNestingGuard(const View *view);
+  ~MessageNestingGuard();
+  MessageNestingGuard(const MessageNestingGuard &) = delete;
+  MessageNestingGuard &operator=(const MessageNestingGuard &) = delete;
   static void enter();
   static void leave();
 };

@@ -147,6 +147,7 @@ void View::saveJumpPosition() {
 
 // A filtered view keeps the jump line at the same distance from its result rows.
 void View::restoreJumpPosition(int siteCode) {
+  if (filterMode && state.hitCount < rows) updateFilterList(true, true, siteCode);
   int top = jumpLine - focusRowOffset();
   if (filterMode) top += filteredRowOffset - jumpRowOffset;
   state.topLine = clampLine(top);

@@ -2,21 +2,26 @@
 // mask parser and line matcher, which composition and the search run share.
 #include <cstring>
 
+#include "app/config_file.h"
 #include "app/message_log.h"
 #include "interact/line_matcher.h"
 #include "view/view.h"
 
-int View::parseMasks(int) {
+// A mask error is shown at once and held for 1500 ms; the parser has logged it.
+int View::parseMasks(int verbose) {
   const char *status = nullptr;
-  int rc = ::parseMasks(&searchOptions, &state.findExpr, state.pathMask, &state.pathExpr, gVerbose.verbose, &status);
-  if (gVerbose.verbose) logMessage("[blue] using: %s", state.findMask());
-  if (status) showMessage(status, false, true);
+  searchOptions.fastLoad = gConfigFile.fastLoad;
+  int rc = ::parseMasks(&searchOptions, &state.findExpr, state.pathMask, &state.pathExpr, verbose != 0, &status);
+  if (status) {
+    setMessageHold(1500);
+    showMessage(status, false, true);
+  }
   return rc;
 }
 
-bool View::matchLine(const char *text, int, const SearchExpr *expr, const uint8_t *map, int *outOffset,
+bool View::matchLine(const char *text, uint32_t attr, const SearchExpr *expr, const uint8_t *map, int *outOffset,
                      int *outLength, int start, uint64_t *outTerms) {
-  return ::matchLine(&searchOptions, text, 0, expr, map, outOffset, outLength, start, outTerms);
+  return ::matchLine(&searchOptions, text, attr, expr, map, outOffset, outLength, start, outTerms);
 }
 
 bool View::matchPathMask(const char *name) {

@@ -118,6 +118,7 @@ void View::repaint(int) {
   if (hiddenByMaximize || !hwnd) return;
   InvalidateRect(hwnd, nullptr, FALSE);
   UpdateWindow(hwnd);
+  startMouseSettleTimer();
 }
 
 // The margins are those of the window style chosen here, so the inner size is measured

@@ -94,7 +94,6 @@ class LoaderTest : public ::testing::Test {
     gLoadLimitQuestion = nullptr;
     gLoadLimitContinue = 0;
     gSafeLoadLimitMb = 1000;
-    gMessageNesting = 0;
     gColorTextMode = 0;
     gAbortFlag = false;
   }
@@ -297,7 +296,8 @@ TEST_F(LoaderTest, AStopKeepsWhatWasLoaded) {
 
 TEST_F(LoaderTest, ALoadGivesUpWhenAnotherViewStaysInItsMessages) {
   std::string root = makeTree("busy_tree");
-  gMessageNesting = 2;
+  View other;
+  MessageNestingGuard first(view.get()), second(&other);
   clearMessageLog();
   EXPECT_EQ(1, view->loadTexts(root.c_str(), 0, nullptr));
   EXPECT_TRUE(logHas("busy timeout reached (2)"));

@@ -107,21 +107,15 @@ TEST_F(LineMatcherTest, CaseAndAccentsFollowTheFoldMap) {
   EXPECT_TRUE(matchFind(p.parse("\xC9t\xE9"), "\xE9T\xC9").matches);  // E acute in either case
 }
 
-// Terms and lines meet only after the same map: a map that also folds accents and punctuation,
-// as the code page's groups make one, lets the mask find their other forms.
+// Terms and lines meet only after the same map: with accents and punctuation folded by the
+// code page's groups, the mask finds their other forms.
 TEST_F(LineMatcherTest, TermsAndLinesGoThroughTheSameMap) {
   ParsedMasks p;
-  uint8_t map[kFoldMapSize];
-  buildSearchFoldMap(map, false, false, false);
-  map[0xE9] = map[0xC9] = 'e';
-  map['\\'] = '/';
-  map[','] = '.';
-  SearchExpr expr;
-  parseSearchExpr(&p.options, "caf\xE9\\x", false, &expr, map, nullptr);
+  p.options.punctSensitive = 0;
+  p.parse("caf\xE9\\x");
   for (const char *line : {"CAFE/X", "caf\xC9/x", "cafe\\x"})
-    EXPECT_TRUE(matchLine(&p.options, line, textClassMask(line), &expr, map, nullptr, nullptr, 0, nullptr)) << line;
-  parseSearchExpr(&p.options, "1,5", false, &expr, map, nullptr);
-  EXPECT_TRUE(matchLine(&p.options, "x 1.5", 0, &expr, map, nullptr, nullptr, 0, nullptr));
+    EXPECT_TRUE(matchFind(p, line, textClassMask(line)).matches) << line;
+  EXPECT_TRUE(matchFind(p.parse("1,5"), "x 1.5", textClassMask("x 1.5")).matches);
 }
 
 TEST_F(LineMatcherTest, PreFilterRejectsOnlyLinesThatCannotMatch) {
@@ -134,8 +128,8 @@ TEST_F(LineMatcherTest, PreFilterRejectsOnlyLinesThatCannotMatch) {
   EXPECT_TRUE(matchFind(p.parse("foo qux"), "foo\tqux", textClassMask("foo\tqux")).matches);
   EXPECT_TRUE(matchFind(p.parse("foo qux NOT baz"), "foo\tqux", textClassMask("foo\tqux")).matches);
   // Whatever the map folds together, a line's own classes never hide a match.
-  uint8_t map[kFoldMapSize];
-  buildSearchFoldMap(map, false, true, true);
+  uint8_t map[kFoldTableSize];
+  buildFoldTable(map, false, true, true);
   map['x'] = 'y';
   SearchExpr expr;
   parseSearchExpr(&p.options, "y", false, &expr, map, nullptr);

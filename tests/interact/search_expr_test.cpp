@@ -173,19 +173,29 @@ TEST_F(SearchExprTest, ClassMaskHoldsTheAndTermsBeforeTheFirstExclusion) {
   EXPECT_EQ(textClassMask("a b\tc"), p.parse("a b TAB c").find.classMask);
 }
 
-TEST_F(SearchExprTest, FoldMapsFollowTheCaseAndAccentSwitches) {
-  uint8_t map[kFoldMapSize];
-  buildSearchFoldMap(map, false, true, true);
+TEST_F(SearchExprTest, FoldMapsFollowTheCaseAccentAndPunctuationSwitches) {
+  ParsedMasks p;
+  p.options.accentSensitive = 1;
+  p.options.punctSensitive = 1;
+  p.parse("");
+  const uint8_t *map = p.options.findMap;
   EXPECT_EQ('e', map['E']);
   EXPECT_EQ(0xE9, map[0xC9]);  // capital E acute: small e acute while accents count
   EXPECT_EQ(0xDF, map[0xDF]);
   EXPECT_EQ('\\', map['\\']);
-  buildSearchFoldMap(map, false, false, true);
+  p.options.accentSensitive = 0;
+  p.options.punctSensitive = 0;
+  p.parse("");
+  EXPECT_EQ('e', map[0xC9]);  // capital E acute: plain e once accents do not count
   EXPECT_EQ('s', map[0xDF]);  // sharp s
-  buildSearchFoldMap(map, true, true, true);
-  EXPECT_EQ('E', map['E']);
-  EXPECT_EQ(0xC9, map[0xC9]);
+  EXPECT_EQ('/', map['\\']);
+  EXPECT_EQ('.', map[',']);
+  p.find.caseSensitive = 1;
+  p.options.accentSensitive = 1;
+  p.options.punctSensitive = 1;
+  p.parse("");
   for (int c = 0; c < 256; c++) EXPECT_EQ(c, map[c]);
+  EXPECT_EQ('e', p.options.pathMap['E']) << "the path map never keeps case";
 }
 
 TEST_F(SearchExprTest, TraceModeListsTheTerms) {

@@ -13,9 +13,11 @@ struct ParsedMasks {
   const char *status;
   int rc;
 
+  // Case and accents folded, punctuation kept, unless a test says otherwise.
   explicit ParsedMasks(bool operatorsOn = true) {
     memset(this, 0, sizeof *this);
     options.operatorsOn = operatorsOn;
+    options.punctSensitive = 1;
   }
   ParsedMasks &parse(const char *findMask, const char *pathMask = "") {
     snprintf(find.text, sizeof find.text, "%s", findMask);

@@ -7,7 +7,7 @@
 #include "app/config_table.h"
 #include "app/text_set.h"
 #include "tests/view/view_testing.h"
-#include "view/interaction_hooks.h"
+#include "interact/message_handler.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 

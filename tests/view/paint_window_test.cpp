@@ -35,14 +35,7 @@ SIZE bitmapSize(HBITMAP bitmap) {
 class PaintWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetViewWorld();
-    gConfigTable.setInt(kSettingAssist, 0);
-    registerTestClasses();
-    clearFrame();
-    loadPaintResources();
-    gStartMasterMode = 1;
-    gMasterFrame.initArea();
-    gMasterFrame.setArea(40, 40, 900, 600, 20, false);
+    openPaintFrame();
     std::vector<TestFile> files = {{"src\\first.txt", {}}, {"src\\second.txt", {"short line", "", "last"}}};
     for (int i = 0; i < 12; i++)
       files[0].lines.push_back(i % 3 ? "alpha beta gamma delta line " + std::to_string(i) : "");
@@ -188,44 +181,8 @@ TEST(PaintCellMetrics, FromTheFontsAndTheirSpacing) {
   EXPECT_TRUE(viewLogHas("cannot get font size")) << "no context and no window";
 }
 
-// The Linux folder of the screenshot, seen through drive Z:.
-std::string windowsPath(const std::string &linuxPath) {
-  std::string path = "Z:" + linuxPath;
-  for (char &c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
-bool fileExists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// Pumps the view's messages until the screenshot lies in the folder, at most 60 s.
-bool waitForScreenshot(const std::string &folder) {
-  for (int i = 0; i < 1200 && !fileExists(folder + "\\shot.png"); i++) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    Sleep(50);
-  }
-  return fileExists(folder + "\\shot.png");
-}
-
-const uint32_t kInk = 1;
-
-// Pixels of a rectangle of the screenshot with exactly the colour, or (kInk) pixels of text:
-// one channel at least below half, which no background or band colour has.
-int countPixels(const PixelImage &shot, const RECT &rect, uint32_t colour) {
-  int count = 0;
-  for (int y = rect.top; y < rect.bottom; y++)
-    for (int x = rect.left; x < rect.right; x++) {
-      uint32_t pixel = shot.getPixel(x, y) & 0xFFFFFF;
-      bool ink = (pixel & 0xFF) < 0x80 || (pixel >> 8 & 0xFF) < 0x80 || (pixel >> 16) < 0x80;
-      if (colour == kInk ? ink : pixel == colour) count++;
-    }
-  return count;
-}
-
 TEST_F(PaintWindow, ScreenshotOfAComposedView) {
-  const char *folder = getenv("TARNWELL_SCREENSHOT_DIR");
-  if (!folder) GTEST_SKIP() << "runs from paint_screenshot.sh, which takes the screenshot";
+  if (!screenshotFolder()) GTEST_SKIP() << "runs from paint_screenshot.sh, which takes the screenshot";
   View *view = gMasterFrame.insertView(0);
   ASSERT_NE(nullptr, view);
   SetWindowPos(gMasterFrame.frameWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -233,19 +190,8 @@ TEST_F(PaintWindow, ScreenshotOfAComposedView) {
   view->hitLine = 5;
   view->composeScreen(0);
   RedrawWindow(view->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  std::string shotFolder = windowsPath(folder);
-  // Wine hands the painted window to the X server while it handles messages.
-  for (int i = 0; i < 10; i++) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    Sleep(50);
-  }
-  FILE *ready = fopen((shotFolder + "\\ready").c_str(), "w");
-  ASSERT_NE(nullptr, ready);
-  fclose(ready);
-  ASSERT_TRUE(waitForScreenshot(shotFolder)) << "no screenshot came";
   PixelImage shot(false);
-  ASSERT_EQ(0, shot.loadPngFile((shotFolder + "\\shot.png").c_str()));
+  ASSERT_TRUE(takeScreenshot("composed-view", &shot)) << "no screenshot came";
 
   POINT origin = {0, 0};
   ClientToScreen(view->hwnd, &origin);

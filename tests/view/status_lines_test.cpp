@@ -11,7 +11,7 @@
 #include "app/text_set.h"
 #include "tests/view/view_testing.h"
 #include "view/busy_mode.h"
-#include "view/interaction_hooks.h"
+#include "interact/message_handler.h"
 #include "view/master_frame.h"
 #include "view/status_lines.h"
 #include "view/view.h"

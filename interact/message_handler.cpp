@@ -1,0 +1,202 @@
+// Every message of a view window: what a view answers while a load runs, the modifier keys
+// sampled once per message, the count of messages in progress per view, and the dispatch of
+// keys, timers, window, clipboard and private messages.
+#include "interact/message_handler.h"
+
+#include <windows.h>
+
+#include "app/clipboard_holder.h"
+#include "app/config_file.h"
+#include "app/message_log.h"
+#include "core/numbers.h"
+#include "interact/mask_input.h"
+#include "interact/view_timers.h"
+#include "view/busy_mode.h"
+#include "view/master_frame.h"
+#include "view/view.h"
+#include "view/window_classes.h"
+
+uint8_t gShiftDown, gCtrlDown, gAltDown;
+int32_t gLastKeyCode;
+View *gActiveView;
+View *gLastMouseView;
+int32_t gInClipboardChange;
+
+namespace {
+
+const UINT kNextSearchDelayMessage = WM_USER + 0x100;
+const UINT kSequenceOptionMessage = WM_USER + 0x101;
+const UINT kRecomposeMessage = WM_USER + 0x102;
+const UINT kNothingMessage = WM_USER + 0x103;
+const UINT kActivateMessage = WM_USER + 0x104;
+const UINT kIdleHookMessage = WM_USER + 0x106;
+const UINT kClipAutomationMessage = WM_USER + 0x10E;
+const int kCloseViewCommand = 105;
+const int kMinMonitorPeriod = 200;
+
+bool keyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+bool isKeyMessage(UINT message) {
+  return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR || message == WM_SYSKEYDOWN ||
+         message == WM_SYSKEYUP || message == WM_SYSCHAR;
+}
+
+void traceActivation(const View *view, bool on, const char *how) {
+  if (gVerbose.trace)
+    logMessage("[blue] view %lu %s (%s)", (unsigned long)(view->viewIndex + 1), on ? "active" : "inactive", how);
+}
+
+}  // namespace
+
+void sampleModifierKeys() {
+  gShiftDown = keyHeld(VK_SHIFT);
+  gCtrlDown = keyHeld(VK_CONTROL);
+  gAltDown = keyHeld(VK_MENU);
+  if (gAltDown) gCtrlDown = 0;
+}
+
+LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  bool busy = gBusyKind.load(std::memory_order_relaxed) != 0;
+  if (busy && message == WM_TIMER && wParam == kTimerFileMonitor) {
+    int period = gConfigFile.fileMonitorInterval;
+    if (fileMonitorOn && period >= kMinMonitorPeriod)
+      SetTimer(window, kTimerFileMonitor, period, nullptr);
+    else
+      logMessage("[note] monitor stopped during reload.");
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  View *loading = gBusyView.load(std::memory_order_relaxed);
+  if (busy && loading && loading != this) return DefWindowProcA(window, message, wParam, lParam);
+  int originX = textLeft, originY = textTop;
+  sampleModifierKeys();
+  if (busy) return onBusyMessage(window, message, wParam, lParam, originX, originY);
+  MessageNestingGuard guard(this);
+  switch (message) {
+    case WM_DESTROY:
+      waitWhileBusy(this, "exit");
+      PostQuitMessage(0);
+      return 0;
+    case WM_MOVE:
+    case WM_SIZE:
+      if (!moving) {
+        updateRectFromWindow(!gMasterFrame.isMasterMode());
+        recomposeAndRepaint(24101);
+      }
+      return 0;
+    case WM_ACTIVATE:
+      onActivate(LOWORD(wParam) != 0, false);
+      return 0;
+    case WM_MOUSEACTIVATE:
+      return activateByClick();
+    case WM_CANCELMODE:
+      if (gConfigFile.linuxMode) {
+        bool wasActive = active;
+        setActive(false);
+        traceActivation(this, false, "wcm");
+        tooltipText[0] = 0;
+        if (wasActive) repaint(0);
+      }
+      return 0;
+    case WM_SETCURSOR:
+      updateCursor();
+      return 1;
+    case WM_ACTIVATEAPP:
+    case WM_WINDOWPOSCHANGING:
+    case WM_ENTERSIZEMOVE:
+    case kNothingMessage:
+    case kIdleHookMessage:
+    case kClipAutomationMessage:
+      return 0;
+    case WM_PAINT:
+      paint(window, originX, originY);
+      return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) != kCloseViewCommand) break;
+      DestroyWindow(window);
+      return 0;
+    case WM_TIMER:
+      onTimer((int)wParam);
+      return 0;
+    case WM_EXITSIZEMOVE:
+      logMessage("[blue] area %ld:%ld:%ld:%ld:%ld", (long)gMasterFrame.areaX, (long)gMasterFrame.areaY,
+                 (long)gMasterFrame.areaWidth, (long)gMasterFrame.areaHeight, (long)gMasterFrame.areaExtra);
+      if (updateRectFromWindow(!gMasterFrame.isMasterMode()))
+        showBlueMessage("Window Creation Area was changed.", false, false);
+      recomposeAndRepaint(24101);
+      return 0;
+    case WM_DRAWCLIPBOARD:
+      onClipboardChange(wParam, lParam);
+      return 0;
+    case kNextSearchDelayMessage:
+      gNextSearchDelay = (int32_t)lParam;
+      return 0;
+    case kSequenceOptionMessage:
+      searchOptions.wordSequence = (uint8_t)lParam;
+      return 0;
+    case kRecomposeMessage:
+      recomposeAndRepaint(24101);
+      return 0;
+    case kActivateMessage:
+      logMessage("ext. activate %d", (int)wParam);
+      activate((uint8_t)wParam != 0);
+      return 0;
+    default:
+      if (isKeyMessage(message)) return onKeyInput(window, message, wParam, lParam);
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// While a load runs the loading view only paints, stops the load on Escape or on its stop
+// button, and follows activation; every message then also gets default processing.
+LRESULT View::onBusyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int originX, int originY) {
+  switch (message) {
+    case WM_KEYUP:
+      if (wParam == VK_ESCAPE && closeOrExit(0)) return 0;
+      break;
+    case WM_PAINT:
+      paint(window, originX, originY);
+      break;
+    case WM_ACTIVATE: {
+      bool wasActive = active, on = LOWORD(wParam) != 0;
+      setActive(on);
+      traceActivation(this, on, "lp");
+      if (on) gActiveView = this;
+      if (wasActive != on) repaint(0);
+      break;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Clipboard automation is fed by the first view only, and never by the program's own writes;
+// the notification always travels on along the viewer chain.
+void View::onClipboardChange(WPARAM wParam, LPARAM lParam) {
+  if (gVerbose.trace) logMessage("received drawclip, phase=%ld", (long)gClipboardHolder.ownWrites);
+  if (gInClipboardChange) {
+    logError(0, "too many clip messages, skipping");
+    return;
+  }
+  gInClipboardChange = 1;
+  int64_t deadline = gClipboardHolder.ownWriteDeadline;
+  if (deadline > 0 && getTickCount64() < deadline) {
+    if (gVerbose.trace) logMessage("ignoring clip event after own write");
+  } else if (gConfigFile.startupFinished && viewIndex == 0 && !gClipboardHolder.ownWrites &&
+             gClipboardHolder.hasText()) {
+    KillTimer(hwnd, kTimerClipboard);
+    if (gConfigFile.clipDelayCurrent > 0) SetTimer(hwnd, kTimerClipboard, gConfigFile.clipDelayCurrent, nullptr);
+  }
+  if (gClipViewerNext) {
+    if (IsWindow(gClipViewerNext)) {
+      if (gVerbose.trace)
+        logMessage("[blue] forwarding clip change to %lxh", (unsigned long)(uintptr_t)gClipViewerNext);
+      SendMessageA(gClipViewerNext, WM_DRAWCLIPBOARD, wParam, lParam);
+    } else {
+      if (gVerbose.trace) logMessage("[blue] next clipviewer window was closed");
+      gClipViewerNext = nullptr;
+    }
+  }
+  gInClipboardChange = 0;
+}

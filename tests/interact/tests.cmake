@@ -1,0 +1,9 @@
+# The view searches run over the view folder's test helpers; the frame needs its menu.
+target_sources(test_interact PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/view/view_testing.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_testing.cpp ${CMAKE_SOURCE_DIR}/resources/menu.rc)
+# The Filtered Result View as painted on the screen, checked in a screenshot; alone, so that no
+# other window covers it.
+add_test(NAME test_interact_screen
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_screenshot.sh $<TARGET_FILE:test_interact>
+          ${CMAKE_BINARY_DIR}/testtmp/interact-screenshot FilteredViewScreen.*)
+set_tests_properties(test_interact_screen PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
