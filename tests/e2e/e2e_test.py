@@ -20,6 +20,7 @@ from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WINE_RUN = os.path.join(HERE, '..', '..', 'scripts', 'wine-run.sh')
+RUN = os.path.join(HERE, '..', '..', 'scripts', 'run.sh')
 EXE, PROBE, WORK = sys.argv[1:4] if len(sys.argv) >= 4 else (None, None, None)
 HANG_GUARD = 300  # seconds; only a program that hangs comes near it
 
@@ -122,6 +123,13 @@ class Program:
         subprocess.run(['import', '-window', window, path], check=True)
         return path
 
+    def press_in_view(self, key):
+        """A click into the view gives it the keyboard again (a box may have taken it)."""
+        window = frame_window()
+        xdotool('windowfocus', '--sync', window)
+        xdotool('mousemove', '--window', window, '400', '300', 'click', '1')
+        xdotool('key', '--clearmodifiers', key)
+
     def close_by_keyboard(self):
         window = frame_window()
         xdotool('windowfocus', '--sync', window)
@@ -220,22 +228,38 @@ class EndToEnd(unittest.TestCase):
         for i in range(40):
             with open(os.path.join(big, 'part%02d.txt' % i), 'w') as f:
                 f.write(''.join(line % n for n in range(15000)))
-        # The safe load limit asks at 20 MB: the load waits in the middle for the answer.
-        program = self.launch([win(big)], config='maxload:20')
-        wait_for('the load-limit question', lambda: box_shown('LOAD LIMIT REACHED'), program.process)
-        self.assertFalse(program.started())
-        self.assertEqual((0, 'answered\n'), probe('ping'))
-        self.assertEqual(0, probe('close')[0])
-        probe('answer', 'LOAD LIMIT REACHED', 6)
-        program.wait_started()
-        log = program.log()
-        self.assertIn('[note] file collection aborted', log)
-        loaded = [l for l in log.splitlines() if l.startswith('loaded ')]
-        self.assertEqual(1, len(loaded), log)
-        self.assertNotIn('loaded 0 files', loaded[0])
-        self.assertNotIn('loaded 40 files', loaded[0])
-        self.assertGreaterEqual(text_bands(program.screenshot('stopped')), 8)
-        self.assertEqual(0, program.close_by_keyboard())
+        # The safe load limit asks at 20 MB: the load waits in the middle for the answer, the
+        # user stops it meanwhile and lets it go on; it stops at the next file.
+        stops = (('escape', lambda program: program.press_in_view('Escape')),
+                 ('close', lambda program: probe('close')))
+        for name, stop in stops:
+            with self.subTest(name):
+                program = self.launch([win(big)], config='maxload:20')
+                wait_for('the load-limit question', lambda: box_shown('LOAD LIMIT REACHED'), program.process)
+                self.assertFalse(program.started())
+                self.assertEqual((0, 'answered\n'), probe('ping'))
+                stop(program)
+                wait_for('the stop request', lambda: probe('byte', ABORT_FLAG) == (0, '1\n'), program.process)
+                probe('answer', 'LOAD LIMIT REACHED', 6)
+                program.wait_started()
+                log = program.log()
+                self.assertIn('[note] file collection aborted', log)
+                loaded = [l for l in log.splitlines() if l.startswith('loaded ')]
+                self.assertEqual(1, len(loaded), log)
+                self.assertNotIn('loaded 0 files', loaded[0])
+                self.assertNotIn('loaded 40 files', loaded[0])
+                self.assertGreaterEqual(text_bands(program.screenshot('stopped-' + name)), 8)
+                self.assertEqual(0, program.close_by_keyboard())
+
+    def test_the_run_command_without_a_display_says_so_and_ends(self):
+        env = dict(os.environ)
+        env.pop('DISPLAY', None)
+        done = subprocess.run(['bash', RUN, self.tree], env=env, capture_output=True, text=True,
+                              timeout=HANG_GUARD)
+        self.assertNotEqual(0, done.returncode)
+        self.assertEqual('', done.stdout)
+        self.assertEqual(1, len(done.stderr.splitlines()), done.stderr)
+        self.assertIn('display', done.stderr)
 
 
 if __name__ == '__main__':
@@ -244,4 +268,5 @@ if __name__ == '__main__':
     STARTUP_DONE = symbol_rva('gStartupDone')
     MESSAGE_LOG = symbol_rva('gMessageLog')
     TEXT_SET = symbol_rva('gTextSet')
+    ABORT_FLAG = symbol_rva('gAbortFlag')
     unittest.main(argv=[sys.argv[0], '-v'])
