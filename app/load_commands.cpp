@@ -28,15 +28,10 @@
 
 void prepareLoad(TextSet *target) {
   gAbortFlag.store(false, std::memory_order_relaxed);
-  gLoadState = kLoadInsertHeader;
-  gLoadTarget = target;
-  gLineSink = loadLineCallback;
-  gProgressCallback = loadProgressCallback;
+  beginLoadInto(target);
   gWholeFileLoader = gConfigFile.fastLoad ? loadFileDataCallback : nullptr;
   gFileFilterCallback = nullptr;
   gReadSnapfilesDirect = 0;
-  setLoadThrottles();
-  gLoadStats.begin(0);
 }
 
 bool loadFiltersInUse() { return gConfigTable.fileMaskActive() || gConfigTable.dirMaskActive(); }

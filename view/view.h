@@ -400,11 +400,10 @@ struct View {
   View *clearWordSelection();
   bool isIntroText(TextBlock **outBlock = nullptr);
 
-  // Loading: the load commands, the help text and the bookmark sets around a load.
+  // Loading: the load commands and the bookmark sets around a load.
   int openZipFile(int mode, const char *path);
   int loadTexts(const char *path, int mode, StringTable *names);
   void clearTexts();
-  void showHelp(const char *link);
   int saveBookmarkSet(int set, int callerCode, int flag);
   void selectBookmarkSet(int set);
   void loadBookmarkSet();
@@ -503,6 +502,10 @@ struct View {
   // 0 nothing done, 1 reloaded, 9 the configuration could not be read again. outExists
   // tells whether the configuration file is there.
   int reloadConfig(bool *outExists, bool force);
+
+  // The built-in help text as a block at the end of the view's texts, built on the first
+  // request; shown at the anchor named by link, or at its start without one.
+  void showHelp(const char *link);
 
   // Shared text of the status-message family.
   static const char *showCodePageInfo(const char *text);
