@@ -238,8 +238,12 @@ class EndToEnd(unittest.TestCase):
                 wait_for('the load-limit question', lambda: box_shown('LOAD LIMIT REACHED'), program.process)
                 self.assertFalse(program.started())
                 self.assertEqual((0, 'answered\n'), probe('ping'))
-                stop(program)
-                wait_for('the stop request', lambda: probe('byte', ABORT_FLAG) == (0, '1\n'), program.process)
+                # The waiting GUI takes its input at intervals: the click that gives the view the
+                # keyboard may come after the key, so the stop is repeated until it arrived.
+                def stopped():
+                    stop(program)
+                    return probe('byte', ABORT_FLAG) == (0, '1\n')
+                wait_for('the stop request', stopped, program.process)
                 probe('answer', 'LOAD LIMIT REACHED', 6)
                 program.wait_started()
                 log = program.log()
