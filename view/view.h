@@ -456,6 +456,11 @@ struct View {
   View *clearWordSelection();
   bool isIntroText(TextBlock **outBlock = nullptr);
 
+  // Loading: the load commands.
+  int openZipFile(int mode, const char *path);
+  int loadTexts(const char *path, int mode, StringTable *names);
+  void clearTexts();
+
   // Message handling, keys and activation.
   LRESULT onBusyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int originX, int originY);
   LRESULT onKeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
