@@ -56,7 +56,8 @@ const char *ConfigTable::configPathCaption() {
 bool isSetupDialogOpen() { return gSetupDialog != nullptr; }
 
 int openSetupPage(View *view, int page) {
-  if (page >= 1 && page <= kSetupPages) gSetupPage = page;
+  // A refused opening keeps the page remembered for the open dialog.
+  if (!isSetupDialogOpen() && page >= 1 && page <= kSetupPages) gSetupPage = page;
   return gSetupDialogRecord.show(view);
 }
 
@@ -187,6 +188,8 @@ void SetupDialog::close() {
 }
 
 void SetupDialog::fillControls() {
+  // The path's captions and the edit button follow whether the file exists now.
+  gConfigTable.configPathCaption();
   for (int id = kSettingFirstId; id <= kSettingLastId; id++)
     if (id != infoField) fillControl(id);
 }
