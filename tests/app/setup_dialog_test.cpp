@@ -239,9 +239,10 @@ class ActivationReload : public SetupDialogTest {
     }
     FAIL() << "timer " << id << " never fired";
   }
+  // The program loses and regains the activation, as the system tells the view.
   void activate() {
-    view->autoReloadOnActivate(false);
-    view->autoReloadOnActivate(true);
+    SendMessageA(view->hwnd, WM_ACTIVATEAPP, FALSE, 0);
+    SendMessageA(view->hwnd, WM_ACTIVATEAPP, TRUE, 0);
   }
 };
 
@@ -253,10 +254,13 @@ TEST_F(ActivationReload, ModifierKeysSkipTheAutoReload) {
   } cases[] = {{1, 1, 1, "AutoReload skipped by SHIFT key."},
                {0, 1, 1, "AutoReload skipped by CTRL key."},
                {0, 0, 1, "AutoReload skipped by ALT key."}};
+  // The view's message handler reads the keys from the keyboard: here they are set as it
+  // would have read them, and the activation is given directly.
   for (const Case &c : cases) {
     gShiftDown = c.shift, gCtrlDown = c.ctrl, gAltDown = c.alt;
     view->hoverMark = 0;
-    activate();
+    view->autoReloadOnActivate(false);
+    view->autoReloadOnActivate(true);
     EXPECT_STREQ(c.message, view->statusText);
     EXPECT_EQ(1, view->hoverMark);
     EXPECT_FALSE(timerRan(kTimerReload)) << c.message;
@@ -272,7 +276,7 @@ TEST_F(ActivationReload, NothingWhileActiveOrBeforeTheFirstLoad) {
   gConfigTable.setAutoReload(true);
   activate();
   EXPECT_TRUE(timerRan(kTimerReload));
-  view->autoReloadOnActivate(true);
+  SendMessageA(view->hwnd, WM_ACTIVATEAPP, TRUE, 0);
   EXPECT_FALSE(timerRan(kTimerReload)) << "already active";
   gStartupDone = 0;
   activate();
