@@ -103,6 +103,8 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       updateCursor();
       return 1;
     case WM_ACTIVATEAPP:
+      autoReloadOnActivate(LOWORD(wParam) != 0);
+      return 0;
     case WM_WINDOWPOSCHANGING:
     case WM_ENTERSIZEMOVE:
     case kNothingMessage:

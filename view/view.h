@@ -688,6 +688,24 @@ struct View {
   // Shared text of the status-message family.
   static const char *showCodePageInfo(const char *text);
 
+  // The setup dialog and the reload on activation (app/setup_dialog*). The status convention
+  // holds: 0 done.
+  int openSetup();
+  int openLoadOptions();
+  void autoReloadOnActivate(bool on);
+  int editConfigFile();
+  int createConfigFile(const char *target);
+  int loadBookmarkSetFrom();
+  int saveBookmarkSetTo();
+  int clearBookmarkSet();
+  // Operations of other parts that the setup dialog and the reload command call; until those
+  // parts are built their least forms are in app/setup_dialog_pending.cpp.
+  int chooseFont(int slot);
+  int copyBookmarkList();
+  static void showBookmarkMessages();
+  int openZipFile(int mode, const char *path);
+  int reloadTexts(int flags, const char *name, TextBlock *block, int wrapWidth, bool stream);
+
 private:
   void composeHeader(int *nextRow);
   void composeRow(int row, int line, RowContext *context);
