@@ -360,3 +360,11 @@ uint32_t existingBookmarkSets() {
     if (GetFileAttributesA(setFileName(set)) != INVALID_FILE_ATTRIBUTES) mask |= 1u << (set - 1);
   return mask;
 }
+
+bool bookmarkSetsInUse() { return gConfigTable.hasBookmarkPath(); }
+
+int saveCurrentBookmarkSet(View *view, int callerCode) {
+  if (!bookmarkSetsInUse() || gBookmarkSet < 1 || gBookmarkIndex < 0) return 0;
+  if (view->saveBookmarkSet(gBookmarkSet, callerCode) > 1) return logError(0, "cannot write bookmark file") + 9;
+  return 0;
+}

@@ -6,6 +6,10 @@
 
 int View::executeCommand(int id, int kind, int) {
   switch (id) {
+    case 2017:
+      reloadTexts(2, nullptr, nullptr, 0, false);
+      reloadConfigOnActivation();
+      return 0;
     case 2101:
       if (gViewCount < 2) {
         showMessageF("please create another view first.");
