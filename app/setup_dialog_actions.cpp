@@ -104,7 +104,7 @@ bool SetupDialog::runAction(int id, int state) {
     case 118:
       return view->clearBookmarkSet() == 0;
     case 119:
-      View::showBookmarkMessages();
+      view->showBookmarkMessages();
       return false;
     case 120:
       view->copyBookmarkList();
