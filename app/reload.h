@@ -11,8 +11,6 @@ enum {
   kReloadQuiet = 16   // no summary message
 };
 
-// A block that can be wrapped: it has a name and is neither loading, colour text nor help.
-bool isPlainTextBlock(const TextBlock *block);
 // What kind of text a block holds, for messages; null for a plain file. Up to level 9 the
 // intro block counts as the program's own text.
 const char *textKindDescription(const TextBlock *block, int level);

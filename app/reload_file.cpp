@@ -2,21 +2,21 @@
 // writer and line sink as a load, into a fresh block, so a reloaded text equals a loaded one;
 // only a complete read replaces the old text.
 #include <cstdlib>
-#include <new>
 
 #include "app/config_file.h"
 #include "app/load_callbacks.h"
+#include "app/loader_threads.h"
 #include "app/message_log.h"
 #include "app/text_block.h"
 #include "app/text_set.h"
-#include "core/coi.h"
 #include "core/file_status.h"
 #include "core/host_callbacks.h"
-#include "core/snapfile_writer.h"
 #include "view/view.h"
 
-// Runs the snapfile writer on the named item with the line sink writing into the block.
-static int snapInto(TextBlock *block, const char *name) {
+// Reads the named file on the file loader thread, with the line sink writing into the block.
+// A stop by the user comes back as 1 with the stop request taken; it is raised again so that
+// the reload scan ends too.
+static int snapInto(View *view, TextBlock *block, const char *name) {
   gLoadTarget = nullptr;
   gLoadTargetBlock = block;
   gLoadState = kLoadPassAll;
@@ -24,13 +24,9 @@ static int snapInto(TextBlock *block, const char *name) {
   gProgressCallback = nullptr;
   gWholeFileLoader = gConfigFile.fastLoad ? loadFileDataCallback : nullptr;
   gFileFilterCallback = nullptr;
-  gReadSnapfilesDirect = 0;
-  Coi *item = new (std::nothrow) Coi(name, nullptr);
-  if (!item) return reportOutOfMemory(45554, 72) + 9;
-  item->incref("tw2");
-  int rc = snapFile(item);
-  Coi::release(item);
+  int rc = runFileLoaderThread(view, name, nullptr, true);
   gLoadTargetBlock = nullptr;
+  if (rc == 1) gAbortFlag.store(true, std::memory_order_relaxed);
   return rc;
 }
 
@@ -67,7 +63,7 @@ int TextBlock::reloadFile(View *view) {
   if (fresh.setName(nameText) || fresh.openForAdding()) return 9;
   // Room for the whole text at once, as a load makes for a file of known size.
   if (observedSize > 0) fresh.reserve(observedSize + observedSize / 4 + 4096);
-  int rc = snapInto(&fresh, nameText);
+  int rc = snapInto(view, &fresh, nameText);
   // A stopped or failed read keeps the old text; so does a file that is gone. A file that
   // is there but gives no text (now empty, or binary) keeps only its header lines.
   bool failed = rc >= 9 || gAbortFlag.load(std::memory_order_relaxed);

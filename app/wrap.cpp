@@ -17,10 +17,6 @@ const char *TextBlock::whyNotWrappable() const {
   return nullptr;
 }
 
-bool isPlainTextBlock(const TextBlock *block) {
-  return block->name() && !block->open && !block->interleavedColor && !block->internalHelp;
-}
-
 const char *textKindDescription(const TextBlock *block, int level) {
   if (!block->name()) return "text with undefined filename";
   if (!block->text) return "text with missing data";

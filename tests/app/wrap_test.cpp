@@ -1,6 +1,7 @@
 #include "app/message_log.h"
 #include "app/reload.h"
 #include "app/text_set.h"
+#include "view/view.h"
 
 #include <gtest/gtest.h>
 
