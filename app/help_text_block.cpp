@@ -6,6 +6,7 @@
 
 #include "app/config_file.h"
 #include "app/help_text.h"
+#include "app/loader_threads.h"
 #include "app/message_log.h"
 #include "app/text_block.h"
 #include "app/text_set.h"
@@ -141,6 +142,7 @@ TextBlock *buildHelpBlock(View *view) {
     return nullptr;
   }
   suspendFilterModes(true);
+  killAllViewTimers(view);
   createSpareBitmap();
   decodeBuiltinPicture();
   bool linuxMode = gConfigFile.linuxMode != 0;
