@@ -6,6 +6,7 @@
 #include "app/config_file.h"
 #include "app/config_table.h"
 #include "app/fonts.h"
+#include "app/load_commands.h"
 #include "app/message_log.h"
 #include "app/setup_dialog.h"
 #include "app/shell_integration.h"
@@ -104,7 +105,7 @@ bool SetupDialog::runAction(int id, int state) {
     case 118:
       return view->clearBookmarkSet() == 0;
     case 119:
-      View::showBookmarkMessages();
+      view->showBookmarkMessages();
       return false;
     case 120:
       view->copyBookmarkList();

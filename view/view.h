@@ -701,9 +701,6 @@ struct View {
   // Operations of other parts that the setup dialog and the reload command call; until those
   // parts are built their least forms are in app/setup_dialog_pending.cpp.
   int chooseFont(int slot);
-  int copyBookmarkList();
-  static void showBookmarkMessages();
-  int openZipFile(int mode, const char *path);
   int reloadTexts(int flags, const char *name, TextBlock *block, int wrapWidth, bool stream);
 
 private:
