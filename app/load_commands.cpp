@@ -186,3 +186,16 @@ int View::loadTexts(const char *path, int, StringTable *names) {
   clearBusy();
   return status;
 }
+
+bool chooseSaveFile(HWND owner, const char *title, const char *preset, char *path, int size) {
+  strcopy(path, preset, size);
+  OPENFILENAMEA dialog = {};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = "All\0*.*\0";
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = size;
+  dialog.lpstrTitle = title;
+  dialog.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
+  return GetSaveFileNameA(&dialog) && path[0];
+}

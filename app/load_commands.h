@@ -2,6 +2,8 @@
 // The load command of the views (View::openZipFile, View::loadTexts, View::clearTexts, in
 // load_commands.cpp) and what it shares with the start-up load: the preparation of the load
 // callbacks and the "-dir" parameter text of a folder with the configured filters.
+#include <windows.h>
+
 struct TextSet;
 struct View;
 
@@ -27,3 +29,5 @@ int subDirMaskToFileSet(const char *rawMask, char *out, int size);
 void relativeToCwd(char *path, int size);
 // The open-file dialog of the view's window; the chosen path (shared buffer) or null.
 const char *chooseFile(View *view, const char *title);
+// The system's save-file dialog preset with a name; false when none was chosen.
+bool chooseSaveFile(HWND owner, const char *title, const char *preset, char *path, int size);

@@ -11,6 +11,7 @@
 #include "app/timing.h"
 #include "core/numbers.h"
 #include "core/strings.h"
+#include "interact/find_dialog.h"
 #include "view/view.h"
 #include "view/window_classes.h"
 

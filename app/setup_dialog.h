@@ -86,9 +86,4 @@ void enableDialogItem(HWND dialog, int id, bool on);
 // The save dialog for a new configuration file; false when none was chosen.
 bool chooseConfigTarget(HWND owner, char *path, int size);
 
-// Provided by other parts (their least forms are in app/setup_dialog_pending.cpp until then):
-// start-up has finished with its first load, so activation may reload; a dialog centred over
-// the frame's area; the system's open-file dialog, answering the chosen path or null.
-extern uint8_t gStartupDone;
-void placeDialogNearView(HWND window);
-const char *chooseFile(View *view, const char *title);
+

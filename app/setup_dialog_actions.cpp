@@ -6,6 +6,7 @@
 #include "app/config_file.h"
 #include "app/config_table.h"
 #include "app/fonts.h"
+#include "app/load_commands.h"
 #include "app/message_log.h"
 #include "app/setup_dialog.h"
 #include "app/shell_integration.h"

@@ -7,6 +7,7 @@
 #include "app/config_file.h"
 #include "app/config_table.h"
 #include "app/message_log.h"
+#include "app/load_commands.h"
 #include "app/setup_dialog.h"
 #include "core/strings.h"
 #include "view/view.h"
@@ -70,15 +71,5 @@ int View::createConfigFile(const char *target) {
 }
 
 bool chooseConfigTarget(HWND owner, char *path, int size) {
-  strcopy(path, "tarn-config.txt", size);
-  OPENFILENAMEA dialog = {};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = owner;
-  dialog.lpstrFilter = "Text\0*.txt\0All\0*.*\0";
-  dialog.lpstrFile = path;
-  dialog.nMaxFile = size;
-  dialog.lpstrTitle = "select config target filename";
-  dialog.lpstrDefExt = "txt";
-  dialog.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
-  return GetSaveFileNameA(&dialog) && path[0];
+  return chooseSaveFile(owner, "select config target filename", "tarn-config.txt", path, size);
 }

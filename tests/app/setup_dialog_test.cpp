@@ -9,6 +9,7 @@
 
 #include "app/config_file.h"
 #include "app/config_table.h"
+#include "app/program_start.h"
 #include "app/setup_dialog.h"
 #include "core/numbers.h"
 #include "interact/message_handler.h"
