@@ -253,6 +253,7 @@ struct View {
   int64_t tooltipDeadline;
   ButtonRect infoBoxRect, logButtonRect, stopButtonRect;
   uint8_t positionBoxShown;
+  uint8_t escapePressed;  // an Escape went down in this view; its release here closes
 
   View();
   ~View();
@@ -387,6 +388,9 @@ struct View {
   // Operations of the interaction layer that the Parts here call.
   LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   int executeCommand(int id, int kind, int value);
+  // 1 when the command has a how-to text, which the information box then shows.
+  int showHowToText(int command);
+  void showAbout();
   int closeOrExit(int flag);
   void updateCellMetrics(HDC dc, int siteCode);
   void restartSearchTimer(int flag);
@@ -421,6 +425,8 @@ struct View {
   void cutPathMask();
   void fileListToFilter();
   void cycleSearchDelay();
+  // Stops the automatic reset of the find mask; its mark goes, redrawn unless told not to.
+  int stopAutoResetTimer(bool noRedraw);
 
   // Timers and the search run.
   void onTimer(int id);

@@ -1,6 +1,8 @@
-# The view searches run over the view folder's test helpers; the frame needs its menu.
+# The view searches run over the view folder's test helpers; the frame needs its menu, the
+# About command its dialog.
 target_sources(test_interact PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/view/view_testing.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_testing.cpp ${CMAKE_SOURCE_DIR}/resources/menu.rc)
+  ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_testing.cpp ${CMAKE_SOURCE_DIR}/resources/menu.rc
+  ${CMAKE_SOURCE_DIR}/resources/about_dialog.rc)
 # The Filtered Result View as painted on the screen, checked in a screenshot; alone, so that no
 # other window covers it.
 add_test(NAME test_interact_screen
