@@ -501,6 +501,10 @@ struct View {
   // tells whether the configuration file is there.
   int reloadConfig(bool *outExists, bool force);
 
+  // The built-in help text as a block at the end of the view's texts, built on the first
+  // request; shown at the anchor named by link, or at its start without one.
+  void showHelp(const char *link);
+
   // Shared text of the status-message family.
   static const char *showCodePageInfo(const char *text);
 

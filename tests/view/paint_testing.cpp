@@ -87,7 +87,7 @@ PaintFrame canvasFrame(View *view, Canvas &canvas) {
   return frame;
 }
 
-void openPaintFrame() {
+void openPaintFrame(int x, int y, int w, int h) {
   resetViewWorld();
   gConfigTable.setInt(kSettingAssist, 0);
   registerTestClasses();
@@ -95,7 +95,7 @@ void openPaintFrame() {
   loadPaintResources();
   gStartMasterMode = 1;
   gMasterFrame.initArea();
-  gMasterFrame.setArea(40, 40, 900, 600, 20, false);
+  gMasterFrame.setArea(x, y, w, h, 20, false);
 }
 
 namespace {

@@ -37,9 +37,9 @@ void measureCells(View *view, HDC dc);
 // The view measured on the canvas, and a paint frame over the whole canvas with the view's
 // text margins.
 PaintFrame canvasFrame(View *view, Canvas &canvas);
-// Settings and log at their defaults and an empty master frame of 900 x 600 at (40, 40),
+// Settings and log at their defaults and an empty master frame (900 x 600 at (40, 40) unless given),
 // ready to paint views in.
-void openPaintFrame();
+void openPaintFrame(int x = 40, int y = 40, int w = 900, int h = 600);
 
 // The folder paint_screenshot.sh takes screenshots into, or null when it did not start the
 // tests.
