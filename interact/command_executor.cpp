@@ -157,6 +157,7 @@ int View::executeCommand(int id, int kind, int value) {
     case 2209: showHowToText(id); return 1;
     case 2210: toggleLineMatch(); return 0;
     case 2211: showHowToText(id); return 1;
+    case 2250: showHelp(nullptr); return 1;
     case 2251: showAbout(); return 1;
     case 2252: shellOpen(feedbackPageAddress()); return 0;
     case 2253: toggleSpeedUnit(this); return 0;

@@ -159,6 +159,13 @@ const HowToText kHowToTexts[] = {
      "2. optionally, select case sensitive\n   search mode.\n3. toggle Clip Group Match.\n\n"
      "All words found in the clipboard will\nbe shown in pale green. All words not\n"
      "found will be shown in pale red.\n"},
+    {2211, 0,
+     "This function matches unique lines in\nthe current view against lines in the\n"
+     "nearby view. All lines not found in\nthe nearby view are shown in pale red.\n\n"
+     "It a primitive and incomplete text\ncomparison that does NOT highlight\n"
+     "moved lines, or differing lines which\nappear more than once. But it can\n"
+     "still be useful to compare different\nversions of the same text.\n\n"
+     "Search the help text for \"line match\"\nfor further details.\n"},
 };
 
 }  // namespace

@@ -50,7 +50,8 @@ void shiftHorizontally(View *view, int columns) {
 // Ctrl+Page Up, Ctrl+Page Down, Ctrl+Home and Ctrl+End: by file in a collection of files.
 void jumpByFile(View *view, int key) {
   bool fileMode = view->hasFileNames();
-  bool wholeText = gShiftDown && (view->filterMode || !fileMode);
+  // SHIFT, a filter mode or a single text: the whole text's start or end.
+  bool wholeText = gShiftDown || view->filterMode || !fileMode;
   if (key == VK_PRIOR && fileMode) {
     trace("to file start");
     view->toFileStart();

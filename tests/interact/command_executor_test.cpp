@@ -80,8 +80,12 @@ TEST_F(Commands, EveryCommandReachesItsAction) {
          return !gConfigTable.getInt(kSettingShowMiles) && !strcmp(v->statusText, "showing kilometer speeds");
        },
        "kilometre speeds"},
-      {2101, 1, nullptr, [](View *v) { return !strcmp(v->statusText, "please create another view first."); },
-       "tiling with one view"},
+      {2101, 1, nullptr,
+       [](View *v) {
+         return viewLogHas("please create another view first.") &&
+                !strcmp(v->statusText, "horizontal tiling requires two views");
+       },
+       "tiling with one view: the frame still refuses"},
       {2352, 1, nullptr, [](View *) { return true; }, "display cache"},
       {2023, 0, nullptr, [](View *v) { return !v->infoText[0]; }, "a number without action or text"},
   };
@@ -142,15 +146,14 @@ TEST_F(Commands, WholeResultLineFollowsTheCurrentHit) {
   view->resultLine = -1;
   view->executeCommand(2172, 0, 0);
   EXPECT_EQ(view->state.currentLine, view->resultLine) << "switched on at a usable hit line";
+  view->statusText[0] = 0;
   view->executeCommand(2172, 0, 0);
   EXPECT_EQ(-1, view->resultLine);
-  EXPECT_STRNE("search result highlighting switched off.", view->statusText) << "the hit was usable";
+  EXPECT_STREQ("search result highlighting switched off.", view->statusText);
   view->state.currentLine = 0;
   view->executeCommand(2172, 0, 0);
-  EXPECT_EQ(-1, view->resultLine);
+  EXPECT_EQ(-1, view->resultLine) << "line 0 is no usable hit";
   EXPECT_STREQ("search result lines will be highlighted.", view->statusText);
-  view->executeCommand(2172, 0, 0);
-  EXPECT_STREQ("search result highlighting switched off.", view->statusText);
 }
 
 TEST_F(Commands, HowToTextsFillTheInformationBox) {
@@ -207,9 +210,9 @@ TEST_F(Commands, MenuCommandsGoToTheActiveViewAndItsStateFollows) {
   HWND frame = gMasterFrame.frameWindow;
   ASSERT_NE(nullptr, frame);
   SendMessageA(frame, WM_COMMAND, 2057, 0);
-  EXPECT_EQ(1, view->filterMode) << "a menu command runs on the active view";
+  EXPECT_EQ(2, view->filterMode) << "a menu command runs on the active view: with no find mask, the file list";
   SendMessageA(frame, WM_COMMAND, 2110, 0);
-  EXPECT_EQ(1, view->filterMode) << "2110 is the frame's own";
+  EXPECT_EQ(2, view->filterMode) << "2110 is the frame's own";
   EXPECT_TRUE(IsZoomed(frame));
   SendMessageA(frame, WM_COMMAND, 2110, 0);
 

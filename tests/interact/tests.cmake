@@ -9,3 +9,8 @@ add_test(NAME test_interact_screen
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_screenshot.sh $<TARGET_FILE:test_interact>
           ${CMAKE_BINARY_DIR}/testtmp/interact-screenshot FilteredViewScreen.*)
 set_tests_properties(test_interact_screen PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+# Real keystrokes through the X server into a view, sent by xdotool from the same script.
+add_test(NAME test_interact_keys
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_screenshot.sh $<TARGET_FILE:test_interact>
+          ${CMAKE_BINARY_DIR}/testtmp/interact-keys KeyStrokes.*)
+set_tests_properties(test_interact_keys PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the screenshot tests of the view tests: a test paints and asks for a screenshot with a
 # "ready" file; this script then takes a screenshot of the X display from outside Wine as
-# shot.png, which the test reads back, keeps under its own name and checks. Arguments: the
+# shot.png, which the test reads back, keeps under its own name and checks. A file "xdotool"
+# holds the arguments of real input for xdotool; the file goes once they were sent. Arguments: the
 # test program, a folder for the files, and the tests to run (a gtest filter).
 set -euo pipefail
 program="$1"
@@ -18,6 +19,11 @@ for _ in $(seq 1 3000); do
     import -window root "$folder/shot.part.png"
     rm "$folder/ready"
     mv "$folder/shot.part.png" "$folder/shot.png"
+  fi
+  if [ -f "$folder/xdotool" ]; then
+    # shellcheck disable=SC2046
+    xdotool $(cat "$folder/xdotool") || echo "xdotool failed: $(cat "$folder/xdotool")" >&2
+    rm "$folder/xdotool"
   fi
   sleep 0.1
 done

@@ -113,7 +113,10 @@ bool fileExists(const std::string &path) { return GetFileAttributesA(path.c_str(
 void pumpFor(int ms) {
   for (int waited = 0; waited < ms; waited += 50) {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
     Sleep(50);
   }
 }
@@ -134,6 +137,19 @@ bool takeScreenshot(const char *name, PixelImage *shot) {
   for (int i = 0; i < 1200 && !fileExists(taken); i++) pumpFor(50);
   if (!fileExists(taken) || !MoveFileExA(taken.c_str(), kept.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
   return shot->loadPngFile(kept.c_str()) == 0;
+}
+
+bool sendXdotool(const char *arguments) {
+  if (!screenshotFolder()) return false;
+  std::string request = windowsPath(screenshotFolder()) + "\\xdotool";
+  FILE *file = fopen((request + ".part").c_str(), "w");
+  if (!file) return false;
+  fputs(arguments, file);
+  fclose(file);
+  if (!MoveFileExA((request + ".part").c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+  for (int i = 0; i < 1200 && fileExists(request); i++) pumpFor(50);
+  pumpFor(300);
+  return !fileExists(request);
 }
 
 int countPixels(const PixelImage &shot, const RECT &rect, uint32_t colour) {
