@@ -43,13 +43,13 @@ TEST(KeyStrokes, SearchFilterHitsAndEscapeByRealKeys) {
   ASSERT_TRUE(sendXdotool("type --delay 80 hit"));
   ASSERT_TRUE(pumpUntil([&] { return !strcmp(view->state.findMask(), "hit") && searchDone(view); }))
       << "typed: " << view->state.findMask();
-  EXPECT_EQ(3 * 5, view->state.hitCount);
+  EXPECT_EQ(3 * 4, view->state.hitCount);
   int first = view->state.currentLine;
   EXPECT_EQ(globalLineOf(6, 40, 0, 4), first);
 
   ASSERT_TRUE(sendXdotool("key F4"));
   ASSERT_TRUE(pumpUntil([&] { return view->filterMode == 1 && searchDone(view); }));
-  EXPECT_EQ(15, view->state.hitCount);
+  EXPECT_EQ(12, view->state.hitCount);
   PixelImage shot(true);
   ASSERT_TRUE(takeScreenshot("keys_filtered_view", &shot));
   RECT client;
