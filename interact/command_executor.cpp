@@ -105,8 +105,13 @@ void toggleSpeedUnit(View *view) {
 
 int View::executeCommand(int id, int kind, int value) {
   switch (id) {
-    case 2000:
+    case 2000:  // the file, editor and placeholder commands that have no action
+    case 2003:
+    case 2004:
+    case 2005:
+    case 2006:
     case 2009:
+    case 2011:
       return 1;
     case 2007:
       closeOrExit(1);

@@ -330,7 +330,7 @@ LRESULT View::onKeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       onKeyDown(this, key);
       break;
     case WM_KEYUP:
-      tooltipText[0] = 0;
+      if (!(iconPopup.open && iconPopup.kind == 3 && iconPopup.flags == 3)) tooltipText[0] = 0;
       if (key == VK_ESCAPE && escapePressed) {
         escapePressed = 0;
         if (closeOrExit(0)) return 0;
