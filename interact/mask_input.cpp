@@ -20,7 +20,6 @@
 #include "view/master_frame.h"
 #include "view/status_lines.h"
 #include "view/view.h"
-#include "view/window_classes.h"
 
 int32_t gNextSearchDelay;
 
@@ -28,7 +27,6 @@ namespace {
 
 const int kFindMaskLimit = kFindMaskSize;      // characters typed into a find mask
 const int kPathMaskLimit = kPathMaskSize - 1;  // the path mask keeps its terminator
-const char kBookmarkListHeader[] = ":tarnwell-bookmarks,";
 
 // One key applied at the cursor of a mask; true when the text changed.
 bool editMask(char *mask, int limit, int32_t *cursor, int32_t *scroll, int key) {
@@ -251,13 +249,8 @@ void View::pasteClipboard(bool strict) {
   bool changedElsewhere = !owner || GetClipboardOwner() != owner;
   char *text = gClipboardHolder.getText(nullptr, changedElsewhere, nullptr, false);
   if (!text) return;
-  if (startsWith(text, kBookmarkListHeader)) {
-    // Bookmark lists are imported by the bookmark list's own paste.
-  } else if (strict) {
-    showMessageBox(hwnd,
-                   "no suitable text found in clipboard:\n- text must be ASCII (no rich text format)\n- it must "
-                   "start with \":tarnwell-bookmarks\"\n",
-                   "cannot import bookmarks", MB_OK);
+  if (pasteBookmarkList(text, strict)) {
+    // A bookmark list was imported, or refused in strict mode.
   } else if (maskInsertMode) {
     insertIntoMask(text);
   } else {

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 
 #include "core/tables.h"
 #include "interact/mask_input.h"
@@ -385,6 +386,36 @@ struct View {
   int selectBookmark(int index, bool withFileContext, bool saveBefore);
   void editBookmarkList(int key, bool selectOnly);
 
+  // Bookmark list text, relocation and set files (interact/bookmark_*.cpp). Results are the
+  // import bits of interact/bookmark_text.h; 0 means done.
+  // The list's text (a new text the caller frees, null when out of memory), and the command
+  // that puts it on the clipboard.
+  char *bookmarkListText();
+  int copyBookmarkList();
+  bool formatBookmarkLine(const ViewState *entry, int prefixLength);
+  int commonPathPrefixLength();
+  int importBookmarkList(const char *text);
+  int parseBookmarkLine(ViewState *entry);
+  bool pasteBookmarkList(const char *text, bool strict);
+  void showBookmarkMessages();
+  int contextRows() const;
+  int relocateBookmark(ViewState *entry, int line);
+  int searchBookmarkNearby(ViewState *entry, bool byLine, bool withinFile, bool report);
+  int searchBookmarkEverywhere(ViewState *entry, bool byLine, bool report);
+  // Before a reload of the texts, for each spot entry and the view's own state; after it with
+  // relocation for each spot entry.
+  void checkBookmarkAgainstBlock(ViewState *entry, int index);
+  void checkBookmarksAfterReload(ViewState *entry, int index, bool relocate);
+  int writeBookmarkRecord(FILE *file, const ViewState *entry, int prefixLength);
+  int readBookmarkRecord(FILE *file, ViewState *entry, const ViewState *viewState);
+  // Sets 1 to 9 in files named by setting 115; nothing while it is empty. Saving answers 0, or
+  // 9 when the file could not be written (the old file stays); a set outside 1..9 means the
+  // current one. Loading reads the current set (none: the start set) and refuses a damaged
+  // file with 9, changing nothing. Selecting writes the current set and reads the other.
+  int saveBookmarkSet(int set, int callerCode);
+  int loadBookmarkSet();
+  int selectBookmarkSet(int set);
+
   // Operations of the interaction layer that the Parts here call.
   LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   int executeCommand(int id, int kind, int value);
@@ -396,7 +427,7 @@ struct View {
   void restartSearchTimer(int flag);
   void leaveFilterMode(bool keep);
   int fileAtMouse(int x, int y, TextBlock **outBlock);
-  const char *bookmarkFileOf(const ViewState *bookmark, int *outFirstLine);
+  const char *bookmarkFileOf(const ViewState *bookmark, int *outPrefixLine);
   int editRemark(int flag);
   void notifyOptionsChanged();
   int endEditing(int siteCode);

@@ -1,0 +1,362 @@
+// Bookmark records in tagged binary fields, and whole bookmark sets in files. A set file is
+// read as outside input: every length is checked against the file and the field buffer, and
+// a damaged file is refused as a whole before the list in use changes.
+#include "interact/bookmark_set_file.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "app/config_file.h"
+#include "app/config_table.h"
+#include "app/load_callbacks.h"
+#include "app/message_log.h"
+#include "app/text_set.h"
+#include "core/strings.h"
+#include "interact/bookmark_messages.h"
+#include "interact/bookmark_text.h"
+#include "toolcmd/file_rewrite.h"
+#include "view/view.h"
+#include "view/view_operations.h"
+
+BookmarkSetFile gBookmarkSetFile;
+
+namespace {
+
+const char kSetSignature[] = "TWBKM101";
+const int kSignatureLength = 8;
+const int kBookmarkSets = 9;
+const int kDensityRead = 2000;
+const char kLoadError[] = "bookmark loading error: ";
+
+void putBe32(uint8_t *out, uint32_t value) {
+  out[0] = (uint8_t)(value >> 24);
+  out[1] = (uint8_t)(value >> 16);
+  out[2] = (uint8_t)(value >> 8);
+  out[3] = (uint8_t)value;
+}
+
+uint32_t readBe32(const uint8_t *in) {
+  return (uint32_t)in[0] << 24 | (uint32_t)in[1] << 16 | (uint32_t)in[2] << 8 | in[3];
+}
+
+bool writeAll(FILE *file, const void *bytes, size_t count) { return fwrite(bytes, 1, count, file) == count; }
+
+bool readAll(FILE *file, void *bytes, size_t count) { return fread(bytes, 1, count, file) == count; }
+
+// The number of value bytes that follow a tag of this type, -1 for a length field.
+int valueSize(uint8_t type) {
+  switch (type) {
+    case '0': return 0;
+    case '1': return 4;
+    case '2': return 8;
+    case '*': return -1;
+    default: return -2;
+  }
+}
+
+bool validSet(int set) { return set >= 1 && set <= kBookmarkSets; }
+
+const char *setFileName(int set) { return bookmarkFileName(gConfigTable.bookmarkPath(), set); }
+
+}  // namespace
+
+bool BookmarkSetFile::writeTag(FILE *file, const char *tag) { return writeAll(file, tag, 4); }
+
+bool BookmarkSetFile::writeInt(FILE *file, const char *tag, int32_t value) {
+  uint8_t bytes[4];
+  putBe32(bytes, (uint32_t)value);
+  return (!tag || writeTag(file, tag)) && writeAll(file, bytes, 4);
+}
+
+bool BookmarkSetFile::writeBlock(FILE *file, const char *tag, const void *bytes, uint32_t length) {
+  return writeInt(file, tag, (int32_t)length) && writeAll(file, bytes, length);
+}
+
+bool BookmarkSetFile::writeString(FILE *file, const char *tag, const char *text) {
+  return writeBlock(file, tag, text, (uint32_t)strlen(text));
+}
+
+int BookmarkSetFile::readFields(FILE *file, const char *endTag) {
+  fieldCount = 0;
+  uint32_t position = 0;
+  for (;;) {
+    if (fieldCount >= kMaxRecordFields || kFieldBufferSize - position < 4) return 9;
+    uint8_t *tag = buffer + position;
+    if (!readAll(file, tag, 4)) return 9;
+    fieldAt[fieldCount++] = (int32_t)position;
+    position += 4;
+    int size = valueSize(tag[3]);
+    if (size == -2) return 9;
+    if (size == 0) {
+      if (memcmp(tag, endTag, 4) == 0) return 0;
+      continue;
+    }
+    if (size == -1) {
+      if (kFieldBufferSize - position < 4 || !readAll(file, buffer + position, 4)) return 9;
+      uint32_t length = readBe32(buffer + position);
+      position += 4;
+      if (length >= kFieldBufferSize - position) return 9;
+      if (!readAll(file, buffer + position, length)) return 9;
+      position += length;
+      continue;
+    }
+    if (kFieldBufferSize - position < (uint32_t)size || !readAll(file, buffer + position, size)) return 9;
+    position += size;
+  }
+}
+
+const uint8_t *BookmarkSetFile::field(const char *tag, int occurrence) const {
+  for (int i = 0; i < fieldCount; i++) {
+    const uint8_t *found = buffer + fieldAt[i];
+    if (memcmp(found, tag, 3) == 0 && occurrence-- == 0) return found;
+  }
+  return nullptr;
+}
+
+bool BookmarkSetFile::findField(const char *tag, int32_t *out) const {
+  const uint8_t *found = field(tag, 0);
+  if (!found || found[3] == '0') return false;
+  *out = (int32_t)readBe32(found + 4);
+  return true;
+}
+
+bool BookmarkSetFile::readByte(const char *tag, uint8_t *out) const {
+  int32_t value;
+  if (!findField(tag, &value)) return false;
+  *out = (uint8_t)value;
+  return true;
+}
+
+bool BookmarkSetFile::readString(const char *tag, char *out, int size, int occurrence) const {
+  const uint8_t *found = field(tag, occurrence);
+  if (!found || found[3] != '*') return false;
+  uint32_t length = readBe32(found + 4);
+  uint32_t n = length < (uint32_t)size - 1 ? length : (uint32_t)size - 1;
+  memcpy(out, found + 8, n);
+  out[n] = 0;
+  return true;
+}
+
+bool BookmarkSetFile::readBlock(const char *tag, void *out, int size, int *outLength) const {
+  const uint8_t *found = field(tag, 0);
+  if (!found || found[3] != '*') return false;
+  uint32_t length = readBe32(found + 4);
+  if (length > kMaxBlockLength) return false;
+  *outLength = length < (uint32_t)size ? (int)length : size;
+  memcpy(out, found + 8, *outLength);
+  return true;
+}
+
+namespace {
+
+bool writeIntIf(FILE *file, const char *tag, int32_t value) {
+  return !value || BookmarkSetFile::writeInt(file, tag, value);
+}
+
+bool writeStringIf(FILE *file, const char *tag, const char *text) {
+  return !text[0] || BookmarkSetFile::writeString(file, tag, text);
+}
+
+// An integer field within the bounds a record may carry; absent fields change nothing.
+void readBounded(const char *tag, int32_t *out, int32_t low, int32_t high) {
+  int32_t value;
+  if (!gBookmarkSetFile.readInt(tag, &value)) return;
+  *out = value < low ? low : value > high ? high : value;
+}
+
+}  // namespace
+
+// The entry itself stays as it is: a missing line text is taken from the line for the file only.
+int View::writeBookmarkRecord(FILE *file, const ViewState *entry, int prefixLength) {
+  int line;
+  const char *name = bookmarkPlace(this, entry, prefixLength, &line);
+  char lineText[kBookmarkTextSize];
+  strcopy(lineText, entry->lineText[0] ? entry->lineText : textSet->line(entry->currentLine), sizeof lineText);
+  const SearchExpr &find = entry->findExpr;
+  uint32_t terms = find.termCount < (uint32_t)kSearchTermSlots ? find.termCount : kSearchTermSlots;
+  bool density = !entry->ignoreSearch && entry->hitCount && entry->densityHeight > 0;
+  int32_t densityLength = entry->densityHeight < kDensityRead ? entry->densityHeight : kDensityRead;
+  bool ok = BookmarkSetFile::writeInt(file, "loc1", 1) && writeIntIf(file, "rem1", entry->remark) &&
+            writeIntIf(file, "cas1", find.caseSensitive) && writeStringIf(file, "msk*", find.text) &&
+            writeIntIf(file, "nmp1", (int32_t)terms);
+  for (uint32_t i = 0; ok && i < terms; i++) ok = BookmarkSetFile::writeString(file, "mpr*", find.terms[i]);
+  ok = ok && writeStringIf(file, "fms*", entry->pathMask) && writeIntIf(file, "nmf1", entry->pathFileCount) &&
+       writeIntIf(file, "ffm1", entry->pathFirstLine) && writeStringIf(file, "sel*", entry->selectionText) &&
+       writeStringIf(file, "clp*", entry->spotText) && writeIntIf(file, "nmh1", entry->hitCount) &&
+       BookmarkSetFile::writeInt(file, "shd1", entry->ignoreSearch) &&
+       (!density || (BookmarkSetFile::writeInt(file, "hss1", densityLength) &&
+                     BookmarkSetFile::writeBlock(file, "hsd*", entry->densityBar, densityLength))) &&
+       writeIntIf(file, "tab1", entry->tabSize) && writeIntIf(file, "xof1", entry->hOffset) &&
+       writeIntIf(file, "tfi1", entry->focusMode) && writeIntIf(file, "tfx1", entry->focusOffset) &&
+       writeIntIf(file, "stm1", (int32_t)entry->searchTicks) && (!name || BookmarkSetFile::writeString(file, "sfn*", name)) &&
+       BookmarkSetFile::writeInt(file, "rsl1", line) && writeStringIf(file, "ltx*", lineText) &&
+       BookmarkSetFile::writeInt(file, "val1", entry->valid);
+  return ok ? 0 : 9;
+}
+
+static void readSearchContext(ViewState *entry) {
+  const BookmarkSetFile &in = gBookmarkSetFile;
+  SearchExpr &find = entry->findExpr;
+  in.readByte("rem1", &entry->remark);
+  in.readByte("cas1", &find.caseSensitive);
+  in.readString("msk*", find.text, kFindMaskSize);
+  int32_t terms = 0;
+  readBounded("nmp1", &terms, 0, kSearchTermSlots);
+  find.termCount = (uint32_t)terms;
+  for (int i = 0; i < terms; i++) in.readString("mpr*", find.terms[i], kPathMaskSize, i);
+  in.readString("fms*", entry->pathMask, kPathMaskSize);
+  readBounded("nmf1", &entry->pathFileCount, -1, INT32_MAX);
+  readBounded("ffm1", &entry->pathFirstLine, -1, INT32_MAX);
+  in.readString("sel*", entry->selectionText, kBookmarkTextSize);
+  in.readString("clp*", entry->spotText, kBookmarkTextSize);
+  readBounded("nmh1", &entry->hitCount, 0, INT32_MAX);
+  int read = 0;
+  in.readBlock("hsd*", entry->densityBar, kDensityRead, &read);
+  readBounded("hss1", &entry->densityHeight, 0, read);
+  in.readByte("shd1", &entry->ignoreSearch);
+}
+
+static void readPosition(ViewState *entry) {
+  const BookmarkSetFile &in = gBookmarkSetFile;
+  readBounded("tab1", &entry->tabSize, 1, 64);
+  readBounded("xof1", &entry->hOffset, 0, kComposeLineSize - 1);
+  readBounded("tfi1", &entry->focusMode, 0, 3);
+  readBounded("tfx1", &entry->focusOffset, 0, 600);
+  int32_t ticks = 0;
+  readBounded("stm1", &ticks, 0, INT32_MAX);
+  entry->searchTicks = ticks;
+  in.readString("ltx*", entry->lineText, kBookmarkTextSize);
+}
+
+// 0 placed, 1 read but not placed (kept, marked lost), 9 and more a record refused.
+int View::readBookmarkRecord(FILE *file, ViewState *entry, const ViewState *viewState) {
+  if (gBookmarkSetFile.readFields(file, "bme0")) return addBookmarkMessage("%swrong format, missing bme0", kLoadError) + 9;
+  memset(static_cast<void *>(entry), 0, sizeof *entry);
+  entry->tabSize = 3;
+  entry->focusOffset = viewState->focusOffset;
+  entry->focusMode = viewState->focusMode;
+  readSearchContext(entry);
+  readPosition(entry);
+  int32_t valid;
+  if (!gBookmarkSetFile.readInt("val1", &valid)) return addBookmarkMessage("%swrong format, missing val1", kLoadError) + 9;
+  entry->valid = 1;
+  int lastLine = lineCount(1) > 0 ? lineCount(1) - 1 : 0;
+  int32_t topLine;
+  if (gBookmarkSetFile.readInt("tpl1", &topLine)) {
+    readBounded("tpl1", &entry->topLine, 0, lastLine);
+    readBounded("spl1", &entry->currentLine, 0, lastLine);
+    return 0;
+  }
+  gBookmarkFileName[0] = 0;
+  gBookmarkSetFile.readString("sfn*", gBookmarkFileName, kBookmarkFileNameSize);
+  if (gVerbose.trace && !entry->remark && !gBookmarkFileName[0]) {
+    logMessage("loading BM without subfile name:");
+    logMessage("\"%s\"", entry->spotText);
+  }
+  readBounded("rsl1", &entry->lineInFile, 0, INT32_MAX - 1);
+  if (entry->remark || !relocateBookmark(entry, entry->lineInFile)) {
+    entry->relocateFailed = 0;
+    return 0;
+  }
+  entry->relocateFailed = 1;
+  if (gBookmarkFileName[0])
+    recordBookmarkMessage("bookmark failed to load:\n\"%s\"\n%s", entry->spotText, gBookmarkFileName);
+  else
+    recordBookmarkMessage("bookmark failed to load:\n\"%s\"", entry->spotText);
+  return 1;
+}
+
+// Writes through a temporary file that replaces the old one only when all of it was written.
+int View::saveBookmarkSet(int set, int callerCode) {
+  if (!validSet(set)) set = gBookmarkSet;
+  if (!gConfigTable.hasBookmarkPath() || !validSet(set)) return 0;
+  const char *name = setFileName(set);
+  FileRewrite rewrite;
+  FILE *file = rewrite.open(name, "wb");
+  if (!file) return 9;
+  int count = 0;
+  while (count < kBookmarksUsed && gBookmarkList.slots[count].valid) count++;
+  int prefixLength = commonPathPrefixLength();
+  bool ok = writeAll(file, kSetSignature, kSignatureLength) && BookmarkSetFile::writeInt(file, "nbm1", count) &&
+            BookmarkSetFile::writeTag(file, "bme0");
+  for (int i = 0; ok && i < count; i++)
+    ok = !writeBookmarkRecord(file, &gBookmarkList.slots[i], prefixLength) && BookmarkSetFile::writeTag(file, "bme0");
+  if (!ok || rewrite.commit()) return 9;
+  if (gVerbose.trace) logMessage("bookmark set %ld saved (%ld)", (long)set, (long)callerCode);
+  return 0;
+}
+
+// The entries of a set file, read into an array of their own; 0 read, 1 no such file (an
+// empty set), 9 refused.
+static int readBookmarkSetFile(View *view, const char *name, std::unique_ptr<ViewState[]> *entries, int *count) {
+  *count = 0;
+  FILE *file = fopen(name, "rb");
+  if (!file) return 1;
+  std::unique_ptr<FILE, int (*)(FILE *)> closer(file, fclose);
+  char signature[kSignatureLength];
+  int32_t stored = -1;
+  if (!readAll(file, signature, kSignatureLength) || memcmp(signature, kSetSignature, kSignatureLength) ||
+      gBookmarkSetFile.readFields(file, "bme0") || !gBookmarkSetFile.readInt("nbm1", &stored) || stored < 0 ||
+      stored > kBookmarksUsed)
+    return addBookmarkMessage("%swrong format, not a bookmark set:\n%s", kLoadError, name) + 9;
+  entries->reset(new (std::nothrow) ViewState[stored ? stored : 1]());
+  if (!*entries) return reportOutOfMemory(2120001, (int64_t)stored * sizeof(ViewState)) + 9;
+  for (int i = 0; i < stored; i++)
+    if (view->readBookmarkRecord(file, &(*entries)[i], &view->state) >= 9) return 9;
+  if (fgetc(file) != EOF) return addBookmarkMessage("%swrong format, data after the last bookmark", kLoadError) + 9;
+  *count = stored;
+  return 0;
+}
+
+// Puts the set in place only when its whole file was good: a refused file leaves the list and
+// the current set as they were.
+static int installBookmarkSet(View *view, int set) {
+  clearBookmarkMessages();
+  std::unique_ptr<ViewState[]> entries;
+  int count;
+  if (readBookmarkSetFile(view, setFileName(set), &entries, &count) >= 9) {
+    view->showMessageF("bookmark set %ld not loaded: its file is damaged. setup for details.", (long)set);
+    return 9;
+  }
+  memset(static_cast<void *>(gBookmarkList.slots), 0, sizeof gBookmarkList.slots);
+  if (count) memcpy(static_cast<void *>(gBookmarkList.slots), entries.get(), count * sizeof(ViewState));
+  gBookmarkSet = set;
+  gBookmarkIndex = -1;
+  gBookmarksChanged = 0;
+  repaintAllViews(true);
+  return 0;
+}
+
+int View::loadBookmarkSet() {
+  if (!gConfigTable.hasBookmarkPath()) return 0;
+  int set = gBookmarkSet;
+  if (!validSet(set)) set = validSet(gConfigFile.startBookmarkSet) ? gConfigFile.startBookmarkSet : 1;
+  return installBookmarkSet(this, set);
+}
+
+// Without a current set only the number is taken: the load that follows reads it. Otherwise
+// the current set is written before the other one replaces it.
+int View::selectBookmarkSet(int set) {
+  if (!validSet(set)) return 9;
+  if (set == gBookmarkSet) return 0;
+  if (!validSet(gBookmarkSet) || !gConfigTable.hasBookmarkPath()) {
+    gBookmarkSet = set;
+    return 0;
+  }
+  if (saveBookmarkSet(gBookmarkSet, 2120002) > 1) {
+    logError(2, "cannot write bookmark file");
+    return 9;
+  }
+  return installBookmarkSet(this, set);
+}
+
+uint32_t existingBookmarkSets() {
+  uint32_t mask = 0;
+  if (!gConfigTable.hasBookmarkPath()) return 0;
+  for (int set = 1; set <= kBookmarkSets; set++)
+    if (GetFileAttributesA(setFileName(set)) != INVALID_FILE_ATTRIBUTES) mask |= 1u << (set - 1);
+  return mask;
+}
