@@ -133,6 +133,7 @@ int View::executeCommand(int id, int kind, int value) {
       setPathMask("", false);
       return 0;
     case 2081: toggleFilenamesInFilter(); return 1;
+    case 2084: copyBookmarkList(); return 0;
     case 2085: pasteClipboard(true); return 0;
     case 2086: toggleFileList(); return 1;
     case 2101:

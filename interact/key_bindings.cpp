@@ -14,6 +14,7 @@
 #include "view/background_image.h"
 #include "view/master_frame.h"
 #include "view/view.h"
+#include "view/view_state.h"
 
 namespace {
 
@@ -172,7 +173,18 @@ void onInsertKey(View *view) {
     view->setFindMask("", false);
 }
 
+// Ctrl+1 to Ctrl+9 show the bookmarks again and switch to that bookmark set.
+void onCtrlDigit(View *view, int digit) {
+  if (digit < 1) return;
+  gBookmarksHidden = 0;
+  view->selectBookmarkSet(digit);
+}
+
 void onKeyDown(View *view, int key) {
+  if (gCtrlDown && key >= '0' && key <= '9') {
+    onCtrlDigit(view, key - '0');
+    return;
+  }
   switch (key) {
     case VK_TAB:
       if (gCtrlDown) {

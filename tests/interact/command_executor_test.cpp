@@ -86,6 +86,8 @@ TEST_F(Commands, EveryCommandReachesItsAction) {
                 !strcmp(v->statusText, "horizontal tiling requires two views");
        },
        "tiling with one view: the frame still refuses"},
+      {2084, 0, nullptr,
+       [](View *v) { return !strcmp(v->statusText, "Bookmark list copied to clipboard."); }, "bookmark list copied"},
       {2352, 1, nullptr, [](View *) { return true; }, "display cache"},
       {2023, 0, nullptr, [](View *v) { return !v->infoText[0]; }, "a number without action or text"},
   };

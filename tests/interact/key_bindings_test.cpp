@@ -52,6 +52,7 @@ class Keys : public ::testing::Test {
   }
   void TearDown() override {
     holdModifiers(kNone);
+    gBookmarkSet = -1;
     closeViews();
   }
 
@@ -135,6 +136,8 @@ TEST_F(Keys, NonCharacterKeysReachTheirOperations) {
        [](View *v) { return v->state.topLine == 0; }, "Ctrl+Shift+Home to the top"},
       {WM_KEYDOWN, VK_NEXT, kCtrl, [](View *v) { v->state.currentLine = v->state.topLine = 3; },
        [](View *v) { return v->state.topLine > 3; }, "Ctrl+PageDown to the next file"},
+      {WM_KEYDOWN, '3', kCtrl, [](View *) { gBookmarksHidden = 1, gBookmarkSet = -1; },
+       [](View *) { return !gBookmarksHidden && gBookmarkSet == 3; }, "Ctrl+3 bookmark set 3"},
   };
   run(cases, sizeof cases / sizeof cases[0]);
 }
