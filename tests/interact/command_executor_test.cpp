@@ -2,11 +2,13 @@
 // table), the how-to texts, the About dialog, and the frame's menu following the view.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "app/clipboard_holder.h"
 #include "app/config_table.h"
 #include "app/shell_integration.h"
 #include "interact/about_dialog.h"
@@ -19,6 +21,15 @@ namespace {
 
 bool hitEveryFifth(int, int j) { return j % 5 == 2; }
 
+HWND firstViewWindow() { return gViewCount ? gViewTable[1]->hwnd : nullptr; }
+
+bool clipboardStarts(const char *start) {
+  char *text = gClipboardHolder.getText(nullptr, true, nullptr, false);
+  bool starts = text && !strncmp(text, start, strlen(start));
+  free(text);
+  return starts;
+}
+
 class Commands : public ::testing::Test {
  protected:
   View *view = nullptr;
@@ -27,8 +38,12 @@ class Commands : public ::testing::Test {
     resetViewWorld();
     view = framedView(makeFiles(4, 30, hitEveryFifth));
     ASSERT_NE(nullptr, view);
+    gClipboardHolder.owner = firstViewWindow;
   }
-  void TearDown() override { closeViews(); }
+  void TearDown() override {
+    gClipboardHolder.owner = nullptr;
+    closeViews();
+  }
 
   void searchFor(const char *mask) {
     view->autoFilter = 0;
@@ -87,7 +102,8 @@ TEST_F(Commands, EveryCommandReachesItsAction) {
        },
        "tiling with one view: the frame still refuses"},
       {2084, 0, nullptr,
-       [](View *v) { return !strcmp(v->statusText, "Bookmark list copied to clipboard."); }, "bookmark list copied"},
+       [](View *) { return clipboardStarts(":tarnwell-bookmarks,1.0\r\n"); },
+       "bookmark list copied"},
       {2352, 1, nullptr, [](View *) { return true; }, "display cache"},
       {2023, 0, nullptr, [](View *v) { return !v->infoText[0]; }, "a number without action or text"},
   };
@@ -188,13 +204,14 @@ TEST_F(Commands, AboutDialogShowsTheProductAndEndsWithOk) {
   std::string name, description;
   std::thread closer([&] {
     HWND dialog = nullptr;
-    for (int i = 0; i < 2000 && !dialog; i++) {
+    char text[1000] = "";
+    // The window exists before its initialisation has filled it.
+    for (int i = 0; i < 2000 && !text[0]; i++) {
       dialog = FindWindowA("#32770", "About");
-      if (!dialog) Sleep(5);
+      if (dialog) GetDlgItemTextA(dialog, 2310, text, sizeof text);
+      if (!text[0]) Sleep(5);
     }
     if (!dialog) return;
-    char text[1000];
-    GetDlgItemTextA(dialog, 2310, text, sizeof text);
     name = text;
     GetDlgItemTextA(dialog, 2315, text, sizeof text);
     description = text;
