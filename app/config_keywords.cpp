@@ -15,6 +15,7 @@
 #include "core/host_callbacks.h"
 #include "core/strings.h"
 #include "view/master_frame.h"
+#include "view/view_buttons.h"
 
 int32_t gFixedTabSize = 0;
 int32_t gSearchDelay = 800;
@@ -478,6 +479,10 @@ int expandWeight(const Entry &e) {
   return 0;
 }
 
+// The web page button opens only this address; anything but an http or https address is
+// refused.
+int infoPage(const Entry &e) { return setInfoPageAddress(e.value); }
+
 bool isLineEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || !c; }
 
 // "color" with a colour name, white space and six hexadecimal digits.
@@ -577,6 +582,7 @@ const ChainRule kChain[] = {
     {"doubleclickexpand", false, doubleClickExpand},
     {"expandweight", false, expandWeight},
     {"color", false, color},
+    {"infopage", false, infoPage},
 };
 
 }  // namespace

@@ -76,6 +76,9 @@ void View::onTimer(int id) {
       }
       repaint(0);
       break;
+    case kTimerTooltip:
+      updateTooltip(mouseX, mouseY);
+      break;
     case kTimerReload:
       executeCommand(2017, 0, 0);
       break;
@@ -138,9 +141,9 @@ void View::startMouseSettleTimer() {
   if (mouseSettleTick && now - mouseSettleTick >= 0 && now - mouseSettleTick < 200) return;
   mouseSettleTick = 0;
   if (gBusyKind.load(std::memory_order_relaxed)) return;
-  if (youngestMessageAge(now) >= 100 && !mouseLeft && !iconPopup.open) return;
+  if (youngestMessageAge(now) >= 100 && !mouseLeft && !iconPopup.kind) return;
   mouseSettleTick = now;
-  setViewTimer(this, kTimerMouseSettle, iconPopup.open ? 100 : 500);
+  setViewTimer(this, kTimerMouseSettle, iconPopup.kind ? 100 : 500);
 }
 
 bool chooseScheduledPicture(StringTable *commands, int minutesNow, char *picture, int pictureSize) {

@@ -53,6 +53,7 @@ void drawInfoFrame(View *view, HDC dc, int left, int top, int boxW, int boxH) {
   drawBox(dc, left - 4, top - 3, right + 4, bottom + 1, kBlack, kInfoFill);
   view->infoBoxRect.fromRect(RECT{left, top, right, bottom});
   gSpriteSheet.blit(dc, right - 16, top + 4, 16, 14, 486, 509, -1, -1, 0);
+  view->infoCloseRect.set(right - 16, top + 4, 16, 14);
 }
 
 // One pass over the information text's lines: without draw it grows the box's size to fit

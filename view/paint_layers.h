@@ -1,7 +1,6 @@
 #pragma once
 // The layers of a view's paint that the button, overlay and pop-up modules draw. The painter
-// calls each at its place in the paint order, drawing into the back buffer; until those
-// modules exist the stand-ins of paint_layers_pending.cpp draw nothing.
+// calls each at its place in the paint order, drawing into the back buffer.
 #include <windows.h>
 
 #include <cstdint>

@@ -22,26 +22,6 @@ int32_t gMessageNesting;
 // Built after the setting table, which its constructor reads.
 View gSpareView;
 
-void ButtonRect::init() {
-  left = right = top = bottom = -1;
-  tipShown = 0;
-  tick = 0;
-}
-
-void ButtonRect::set(int x, int y, int w, int h) {
-  left = x;
-  right = x + w;
-  top = y;
-  bottom = y + h;
-}
-
-void ButtonRect::fromRect(const RECT &rect) {
-  left = rect.left;
-  right = rect.right;
-  top = rect.top;
-  bottom = rect.bottom;
-}
-
 void ClipAutomation::reset() { memset(options, 0, sizeof options); }
 
 View::View() {
@@ -51,6 +31,7 @@ View::View() {
   bookColumnRect.init();
   tooltipRect.init();
   for (ButtonRect *rect : {&infoBoxRect, &logButtonRect, &stopButtonRect}) rect->init();
+  initControls();
   columns = 790;
   rows = 590;
   overscrollRows = 3;

@@ -10,7 +10,11 @@
 
 #include "core/tables.h"
 #include "interact/mask_input.h"
+#include "view/icon_popup.h"
+#include "view/mouse_surf.h"
+#include "view/popup_menus.h"
 #include "view/screen_lines.h"
+#include "view/view_buttons.h"
 #include "view/view_state.h"
 
 struct TextSet;
@@ -33,17 +37,6 @@ const int kMaxPictures = 10;
 const int kViewButtons = 61;
 const int kViewButtonsExtra = 22;
 const int kInfoTextSize = 791;
-
-// A drawn control's rectangle, recorded at paint time; left -1 hides it.
-struct ButtonRect {
-  int32_t left, right, top, bottom;
-  uint8_t tipShown;
-  int64_t tick;  // last hover or click
-
-  void init();
-  void set(int x, int y, int w, int h);
-  void fromRect(const RECT &rect);
-};
 
 // The text blocks that the view's path mask selects, one byte per block.
 struct PathMatchSet {
@@ -69,15 +62,6 @@ struct WordSelection {
 
 struct PlacedPicture {
   int32_t picture, left, top, right, bottom;
-};
-
-// The pop-up of icons around the mouse; open with its kind and flags.
-struct IconPopup {
-  uint8_t open;
-  int32_t kind;
-  int32_t flags;
-
-  void close() { open = 0; }
 };
 
 // The six option bytes of clipboard automation, one per view clip setting.
@@ -254,6 +238,20 @@ struct View {
   int64_t tooltipDeadline;
   ButtonRect infoBoxRect, logButtonRect, stopButtonRect;
   uint8_t positionBoxShown;
+  // Buttons, tooltips, menus, the icon pop-up and fly-over (view_buttons.h and beside it).
+  // The tooltip's key hint is the part of its text between "@(" and ")".
+  char tooltipHint[kKeyHintSize];
+  int64_t infoTime;
+  ButtonRect infoCloseRect;
+  LoadMenu loadMenu;
+  ClipUrlMenu clipUrlMenu;
+  SearchReplaceMenu searchReplaceMenu;
+  MouseSurf mouseSurf;
+  ButtonRect scrollRect, thumbRect;  // the scroll bar and its thumb at the last paint
+  uint8_t rfocusShown;               // the result-focus button at the last paint
+  // Where and when the left button last went down; the time is -1 once it is forgotten.
+  int32_t pressX, pressY;
+  int64_t pressTick;
   uint8_t escapePressed;  // an Escape went down in this view; its release here closes
 
   View();
@@ -499,6 +497,25 @@ struct View {
   int drawCellRow(HDC dc, int x, int y, int n, int *inOutClip, const char *text, const char *attr, int rowType);
   int drawCachedRow(HDC dc, HDC cacheContext, HFONT font, int line, int x, int y, int sourceOffset, int height, int n,
                     int clipRight, const char *text, const char *attr, bool direct, int rowType);
+
+  // Buttons and tooltips.
+  void initControls();
+  ButtonRect *button(int id);
+  bool isOnLowerButtons(int x, int y);
+  bool isOnUpperButtons(int x, int y);
+  int onButtonClick(int x, int y, bool right);
+  int onButtonRightClick(int x, int y, bool right);
+  int updateTooltip(int x, int y);
+  bool showTooltip(ButtonRect *rect, int x, int y, const char *text, bool noLog);
+  void setTooltip(const char *text, int siteCode, bool keepPosition, int x, int y);
+  void showInfoBox(const char *text, int kind);
+  void showStatistics(bool asTooltip, int x, int y);
+  void openClipUrlMenu();
+  void drawNamedButton(const char *name, bool pressed, HDC dc, int x, int y, ButtonRect *rect, int width);
+  static void drawButton(int sx, int sy, int w, int h, HDC dc, int x, int y);
+  int drawScrollBar(HDC dc, int bottom);
+  bool isOnScrollBar(int x, int y);
+  int scrollBarZone(int x, int y);
 
   // Operations of later display layers.
   void composeStatusLines();

@@ -66,15 +66,17 @@ void View::setActive(bool on) {
   hoverBookmark = -1;
 }
 
-void View::closeIconPopup(int, bool onlyKind3) {
-  if (!iconPopup.open) return;
+void View::closeIconPopup(int siteCode, bool onlyKind3) {
+  if (!iconPopup.kind) return;
   if (onlyKind3 && iconPopup.kind != 3 && iconPopup.flags != 3) return;
-  iconPopup.close();
+  iconPopup.close(siteCode);
 }
 
 bool View::hitButton(ButtonRect *rect, int x, int y, bool noStamp) {
   if (rect->left < 0 || x < rect->left || x >= rect->right || y < rect->top || y >= rect->bottom) return false;
-  if (!noStamp) rect->tick = getTickCount64() - 10000;
+  if (noStamp) return true;
+  rect->tick = getTickCount64() - 10000;
+  clearMouseTrack();
   return true;
 }
 

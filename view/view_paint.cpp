@@ -172,6 +172,7 @@ void View::resetButtonRects() {
   for (ButtonRect &rect : extraButtons) rect.left = -1;
   for (ButtonRect *rect : {&bookColumnRect, &tooltipRect, &introRect, &scrolledOutRect}) rect->left = -1;
   for (ButtonRect *rect : {&infoBoxRect, &logButtonRect, &stopButtonRect}) rect->left = -1;
+  for (ButtonRect *rect : {&scrollRect, &thumbRect, &infoCloseRect}) rect->left = -1;
 }
 
 int paintLayers(View *view, PaintFrame &frame) {

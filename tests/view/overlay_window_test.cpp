@@ -82,8 +82,8 @@ TEST_F(OverlayWindow, ScreenshotOfTheOverlayTooltipAndPositionBox) {
     RECT band = onScreen(right - 400, baseY - i * step, right, baseY - (i - 1) * step);
     EXPECT_GT(countPixels(shot, band, lines[3 - i].colour), 10) << lines[3 - i].text;
   }
-  EXPECT_EQ(0, countPixels(shot, onScreen(right - 400, 10, right, baseY - 3 * step), kInk))
-      << "nothing above the four lines";
+  EXPECT_EQ(0, countPixels(shot, onScreen(right - 400, view->button(kButtonClose)->bottom, right, baseY - 3 * step), kInk))
+      << "nothing between the title row and the four lines";
   EXPECT_GT(countPixels(shot, onScreen(view->logButtonRect), kInk), 10) << "the log button";
   RECT tip = onScreen(view->tooltipRect);
   EXPECT_GT(countPixels(shot, tip, 0xA0FFFF), (tip.right - tip.left) * (tip.bottom - tip.top) / 2);

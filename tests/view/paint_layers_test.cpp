@@ -36,16 +36,18 @@ class PaintLayers : public ::testing::Test {
       view->screen.setText(row, "", false, 0, 0);
       view->screen.setAttr(row, "", 0);
     }
+    view->findFieldSpare = 0;  // no button bar beside the mask lines
   }
   void TearDown() override { clearBusy(); }
 
   int rowTop(int row) const { return view->textTop + row * view->cellHeight; }
   int paint() { return paintLayers(view.get(), frame); }
-  // Text pixels (far from white) in a band of rows of the canvas, inside the frame edges.
+  // Text pixels (far from white) in a band of rows of the canvas, inside the frame edges and
+  // left of the scroll bar.
   int inkIn(int top, int bottom) {
     int count = 0;
     for (int y = top; y < bottom; y++)
-      for (int x = 8; x < kWidth - 8; x++) {
+      for (int x = 8; x < kWidth - 40; x++) {
         uint32_t pixel = canvas.at(x, y);
         if ((pixel & 0xFF) < 0xC0 || (pixel >> 8 & 0xFF) < 0xC0) count++;
       }

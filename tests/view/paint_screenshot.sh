@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the screenshot tests of the view tests: a test paints and asks for a screenshot with a
 # "ready" file; this script then takes a screenshot of the X display from outside Wine as
-# shot.png, which the test reads back, keeps under its own name and checks. A file "xdotool"
-# holds the arguments of real input for xdotool; the file goes once they were sent. Arguments: the
+# shot.png, which the test reads back, keeps under its own name and checks. A "click" file
+# holding a screen point asks for a click of the left mouse button there; an "xdotool" file
+# holds the arguments of any other real input, and goes once it was sent. Arguments: the
 # test program, a folder for the files, and the tests to run (a gtest filter).
 set -euo pipefail
 program="$1"
@@ -15,15 +16,20 @@ TARNWELL_SCREENSHOT_DIR="$folder" "$WINE_LOADER" "$program" --gtest_filter="$fil
 test_pid=$!
 for _ in $(seq 1 3000); do
   if ! kill -0 "$test_pid" 2>/dev/null; then break; fi
-  if [ -f "$folder/ready" ]; then
-    import -window root "$folder/shot.part.png"
-    rm "$folder/ready"
-    mv "$folder/shot.part.png" "$folder/shot.png"
+  if [ -f "$folder/click" ]; then
+    read -r x y < "$folder/click"
+    rm "$folder/click"
+    xdotool mousemove "$x" "$y" click 1
   fi
   if [ -f "$folder/xdotool" ]; then
     # shellcheck disable=SC2046
     xdotool $(cat "$folder/xdotool") || echo "xdotool failed: $(cat "$folder/xdotool")" >&2
     rm "$folder/xdotool"
+  fi
+  if [ -f "$folder/ready" ]; then
+    import -window root "$folder/shot.part.png"
+    rm "$folder/ready"
+    mv "$folder/shot.part.png" "$folder/shot.png"
   fi
   sleep 0.1
 done

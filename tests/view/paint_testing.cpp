@@ -84,6 +84,7 @@ PaintFrame canvasFrame(View *view, Canvas &canvas) {
   frame.height = canvas.height;
   frame.leftMargin = view->textLeft;
   frame.topMargin = view->textTop;
+  frame.filterIcon = 50;  // the filter icon's picture as View::paint gives it
   return frame;
 }
 
@@ -139,14 +140,26 @@ bool takeScreenshot(const char *name, PixelImage *shot) {
   return shot->loadPngFile(kept.c_str()) == 0;
 }
 
+// A request file for paint_screenshot.sh, written whole before the script can see it.
+static bool writeRequest(const std::string &request, const char *text) {
+  FILE *file = fopen((request + ".part").c_str(), "w");
+  if (!file) return false;
+  fputs(text, file);
+  fclose(file);
+  return MoveFileExA((request + ".part").c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+bool clickOnScreen(int x, int y) {
+  if (!screenshotFolder()) return false;
+  char point[40];
+  snprintf(point, sizeof point, "%d %d\n", x, y);
+  return writeRequest(windowsPath(screenshotFolder()) + "\\click", point);
+}
+
 bool sendXdotool(const char *arguments) {
   if (!screenshotFolder()) return false;
   std::string request = windowsPath(screenshotFolder()) + "\\xdotool";
-  FILE *file = fopen((request + ".part").c_str(), "w");
-  if (!file) return false;
-  fputs(arguments, file);
-  fclose(file);
-  if (!MoveFileExA((request + ".part").c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+  if (!writeRequest(request, arguments)) return false;
   for (int i = 0; i < 1200 && fileExists(request); i++) pumpFor(50);
   pumpFor(300);
   return !fileExists(request);

@@ -47,6 +47,8 @@ const char *screenshotFolder();
 // Lets Wine show what was painted, asks paint_screenshot.sh for a screenshot of the display
 // and loads it; it stays in the folder as <name>.png. False when none came within 60 s.
 bool takeScreenshot(const char *name, PixelImage *shot);
+// Asks paint_screenshot.sh for a click of the left mouse button at the screen point.
+bool clickOnScreen(int x, int y);
 // Asks paint_screenshot.sh to run xdotool with the arguments (real input through the X
 // server), handling messages meanwhile and for a moment after; false when it was not run.
 bool sendXdotool(const char *arguments);

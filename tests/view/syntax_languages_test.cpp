@@ -16,6 +16,7 @@ namespace {
 class Languages : public ::testing::Test {
 protected:
   LanguageTable table;
+  std::vector<char> text;
   void SetUp() override {
     table.init();
     clearMessageLog();
@@ -26,9 +27,10 @@ protected:
     gVerbose.trace = 0;
   }
 
-  // Parses the block text as the configuration parser hands it over.
+  // Parses the block text as the configuration parser hands it over; the error position
+  // points into the copy, which lives until the next parse.
   int parse(const std::string &block, const char **errorAt = nullptr) {
-    std::vector<char> text(block.begin(), block.end());
+    text.assign(block.begin(), block.end());
     text.push_back(0);
     char *cursor = text.data();
     const char *error = nullptr;

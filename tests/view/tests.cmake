@@ -15,3 +15,8 @@ add_test(NAME test_view_help_screenshot
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_screenshot.sh $<TARGET_FILE:test_view>
           ${CMAKE_BINARY_DIR}/testtmp/view-help-screenshot HelpWindow.Screenshot*)
 set_tests_properties(test_view_help_screenshot PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+# A view with its bars in screenshots before and after a click on one of its buttons.
+add_test(NAME test_view_buttons_screenshot
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_screenshot.sh $<TARGET_FILE:test_view>
+          ${CMAKE_BINARY_DIR}/testtmp/buttons-screenshot ButtonWindow.Screenshot*)
+set_tests_properties(test_view_buttons_screenshot PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
