@@ -1,8 +1,7 @@
 // The how-to texts: a command number without an action of its own explains in the view's
 // information box how the gesture or key behind it works.
-#include <cstddef>
+#include <cstdint>
 
-#include "core/strings.h"
 #include "view/view.h"
 
 namespace {
@@ -173,9 +172,7 @@ const HowToText kHowToTexts[] = {
 int View::showHowToText(int command) {
   for (const HowToText &entry : kHowToTexts) {
     if (entry.command != command && entry.alsoCommand != command) continue;
-    strcopy(infoText, entry.text, sizeof infoText);
-    infoKind = 0;
-    repaint(0);
+    showInfoBox(entry.text, 0);
     return 1;
   }
   return 0;

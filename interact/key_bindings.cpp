@@ -337,12 +337,12 @@ LRESULT View::onKeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   bool keepDefault = message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
   switch (message) {
     case WM_KEYDOWN:
-      tooltipText[0] = 0;
+      setTooltip(nullptr, 24102, false, 0, 0);
       gLastKeyCode = key;
       onKeyDown(this, key);
       break;
     case WM_KEYUP:
-      if (!(iconPopup.open && iconPopup.kind == 3 && iconPopup.flags == 3)) tooltipText[0] = 0;
+      if (iconPopup.mode() != 303) setTooltip(nullptr, 24102, false, 0, 0);
       if (key == VK_ESCAPE && escapePressed) {
         escapePressed = 0;
         if (closeOrExit(0)) return 0;
