@@ -11,6 +11,7 @@
 #include "interact/mask_input.h"
 #include "interact/message_handler.h"
 #include "tests/interact/view_search_testing.h"
+#include "view/background_image.h"
 #include "view/view_state.h"
 
 namespace {
@@ -164,6 +165,25 @@ TEST_F(Keys, CtrlLettersAndTypedCharacters) {
        "Ctrl+Space one-click search"},
   };
   run(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(Keys, CtrlBStepsThePalenessOfAShownBackground) {
+  const int steps[][2] = {{1, 2}, {2, 4}, {8, 10}, {10, 15}, {20, 1}, {3, 10}, {30, 10}};
+  gBackgroundImage.ready = 1;
+  for (const auto &step : steps) {
+    gBackPale = step[0];
+    holdModifiers(kCtrl);
+    SendMessageA(view->hwnd, WM_CHAR, 2, 1);
+    holdModifiers(kNone);
+    EXPECT_EQ(step[1], gBackPale) << "from " << step[0];
+  }
+  gBackgroundImage.ready = 0;
+  gBackPale = 4;
+  holdModifiers(kCtrl);
+  SendMessageA(view->hwnd, WM_CHAR, 2, 1);
+  holdModifiers(kNone);
+  EXPECT_EQ(4, gBackPale) << "no background picture shown";
+  gBackPale = 5;
 }
 
 // An Escape that went down elsewhere (a dialog) does not close the view on its release.
