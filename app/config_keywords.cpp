@@ -1,3 +1,6 @@
+// The FTP client's header needs winsock2.h ahead of windows.h.
+#include <winsock2.h>
+
 #include "app/config_keywords.h"
 
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include "core/general_options.h"
 #include "core/host_callbacks.h"
 #include "core/strings.h"
+#include "net/ftp_client.h"
 #include "view/master_frame.h"
 #include "view/view_buttons.h"
 
@@ -508,6 +512,12 @@ int color(const Entry &e) {
   return setColorByName(name, (uint32_t)strtoul(digits, nullptr, 16)) ? 9 : 0;
 }
 
+// The password that anonymous FTP logins send.
+int ftpPassword(const Entry &e) {
+  if (!e.isDefault()) setFtpPassword(e.value);
+  return 0;
+}
+
 const ChainRule kChain[] = {
     {"maxload", false, maxLoad},
     {"maxcache", false, maxCache},
@@ -531,6 +541,7 @@ const ChainRule kChain[] = {
     {"space", false, space},
     {"linux", false, linuxMode},
     {"fastload", false, fastLoad},
+    {"ftppassword", false, ftpPassword},
     {"cursorblinkspeed", false, cursorBlinkSpeed},
     {"autoselectfont2", false, autoSelectFont2},
     {"border", false, border},

@@ -487,7 +487,7 @@ static int setFontByKeyword(ConfigTable *table, int id, const char *keyword, con
   return 1;
 }
 
-static void applyLibrarySwitch(int id, int number) {
+void applyLibrarySwitch(int id, int number) {
   switch (id) {
     case kSettingLoadSub: setWithSubdirs(number != 0); break;
     case kSettingLoadHidden: setIncludeHidden(number != 0); break;

@@ -194,6 +194,9 @@ struct ConfigTable {
   int setDefaultFonts();
   // 1 written, 0 id has no row or writes nothing, 9 row without keyword.
   int writeEntry(bool noLeadingBreak, FILE *file, int id);
+  // The configuration file's path for the setup dialog, with the captions and the tooltip
+  // that say whether it exists (rows 107 and 109).
+  const char *configPathCaption();
 
   bool autoReload() { return getInt(kSettingAutoReload) != 0; }
   int setAutoReload(bool on) { return setInt(kSettingAutoReload, on); }
@@ -235,3 +238,6 @@ extern uint8_t gBookFontFlags;
 
 // Archive loading for the library: walked as folders, and their contents walked.
 void setArchiveLoading(uint8_t on, uint8_t walkContents);
+// What a setting changes besides its row, as the configuration text sets it: the library's
+// load switches and the font pairs.
+void applyLibrarySwitch(int id, int number);

@@ -12,6 +12,7 @@
 #include "app/config_file.h"
 #include "app/config_table.h"
 #include "app/load_callbacks.h"
+#include "app/load_commands.h"
 #include "app/message_log.h"
 #include "app/text_set.h"
 #include "core/strings.h"
@@ -270,21 +271,25 @@ int View::readBookmarkRecord(FILE *file, ViewState *entry, const ViewState *view
 }
 
 // Writes through a temporary file that replaces the old one only when all of it was written.
-int View::saveBookmarkSet(int set, int callerCode) {
-  if (!validSet(set)) set = gBookmarkSet;
-  if (!gConfigTable.hasBookmarkPath() || !validSet(set)) return 0;
-  const char *name = setFileName(set);
+static int writeBookmarkSetFile(View *view, const char *name) {
   FileRewrite rewrite;
   FILE *file = rewrite.open(name, "wb");
   if (!file) return 9;
   int count = 0;
   while (count < kBookmarksUsed && gBookmarkList.slots[count].valid) count++;
-  int prefixLength = commonPathPrefixLength();
+  int prefixLength = view->commonPathPrefixLength();
   bool ok = writeAll(file, kSetSignature, kSignatureLength) && BookmarkSetFile::writeInt(file, "nbm1", count) &&
             BookmarkSetFile::writeTag(file, "bme0");
   for (int i = 0; ok && i < count; i++)
-    ok = !writeBookmarkRecord(file, &gBookmarkList.slots[i], prefixLength) && BookmarkSetFile::writeTag(file, "bme0");
-  if (!ok || rewrite.commit()) return 9;
+    ok = !view->writeBookmarkRecord(file, &gBookmarkList.slots[i], prefixLength) &&
+         BookmarkSetFile::writeTag(file, "bme0");
+  return ok && !rewrite.commit() ? 0 : 9;
+}
+
+int View::saveBookmarkSet(int set, int callerCode) {
+  if (!validSet(set)) set = gBookmarkSet;
+  if (!gConfigTable.hasBookmarkPath() || !validSet(set)) return 0;
+  if (writeBookmarkSetFile(this, setFileName(set))) return 9;
   if (gVerbose.trace) logMessage("bookmark set %ld saved (%ld)", (long)set, (long)callerCode);
   return 0;
 }
@@ -311,24 +316,29 @@ static int readBookmarkSetFile(View *view, const char *name, std::unique_ptr<Vie
   return 0;
 }
 
-// Puts the set in place only when its whole file was good: a refused file leaves the list and
-// the current set as they were.
-static int installBookmarkSet(View *view, int set) {
+// Puts the file's list in place only when the whole file was good: a refused file leaves the
+// list and the current set as they were.
+static int installBookmarkSetFile(View *view, const char *name, int set) {
   clearBookmarkMessages();
   std::unique_ptr<ViewState[]> entries;
   int count;
-  if (readBookmarkSetFile(view, setFileName(set), &entries, &count) >= 9) {
-    view->showMessageF("bookmark set %ld not loaded: its file is damaged. setup for details.", (long)set);
+  if (readBookmarkSetFile(view, name, &entries, &count) >= 9) {
+    if (validSet(set))
+      view->showMessageF("bookmark set %ld not loaded: its file is damaged. setup for details.", (long)set);
+    else
+      view->showMessageF("bookmarks not loaded: the file is damaged. setup for details.");
     return 9;
   }
   memset(static_cast<void *>(gBookmarkList.slots), 0, sizeof gBookmarkList.slots);
   if (count) memcpy(static_cast<void *>(gBookmarkList.slots), entries.get(), count * sizeof(ViewState));
-  gBookmarkSet = set;
+  if (validSet(set)) gBookmarkSet = set;
   gBookmarkIndex = -1;
-  gBookmarksChanged = 0;
+  gBookmarksChanged = validSet(set) ? 0 : 1;
   repaintAllViews(true);
   return 0;
 }
+
+static int installBookmarkSet(View *view, int set) { return installBookmarkSetFile(view, setFileName(set), set); }
 
 int View::loadBookmarkSet() {
   if (!gConfigTable.hasBookmarkPath()) return 0;
@@ -359,4 +369,28 @@ uint32_t existingBookmarkSets() {
   for (int set = 1; set <= kBookmarkSets; set++)
     if (GetFileAttributesA(setFileName(set)) != INVALID_FILE_ATTRIBUTES) mask |= 1u << (set - 1);
   return mask;
+}
+
+bool bookmarkSetsInUse() { return gConfigTable.hasBookmarkPath(); }
+
+int saveCurrentBookmarkSet(View *view, int callerCode) {
+  if (!bookmarkSetsInUse() || gBookmarkSet < 1 || gBookmarkIndex < 0) return 0;
+  if (view->saveBookmarkSet(gBookmarkSet, callerCode) > 1) return logError(0, "cannot write bookmark file") + 9;
+  return 0;
+}
+
+// A list written to or read from a file the user names: the current set stays current, and a
+// list read this way counts as changed so that the set keeps it.
+int View::loadBookmarkSetFrom() {
+  const char *chosen = chooseFile(this, "load bookmarks from");
+  if (!chosen) return 5;
+  return installBookmarkSetFile(this, chosen, 0);
+}
+
+int View::saveBookmarkSetTo() {
+  char path[kLoadPathSize];
+  if (!chooseSaveFile(hwnd, "save bookmarks to", "bookmarks.twbm", path, sizeof path)) return 5;
+  if (!writeBookmarkSetFile(this, path)) return 0;
+  showMessageF("cannot write bookmark file: %s", path);
+  return 9;
 }

@@ -44,3 +44,10 @@ extern BookmarkSetFile gBookmarkSetFile;
 
 // Bit n-1 set when the file of set n exists.
 uint32_t existingBookmarkSets();
+
+struct View;
+// Setting 115 names the bookmark file path.
+bool bookmarkSetsInUse();
+// Before a load and at exit: saves the current set when sets are in use, one is current and
+// the bookmark list has a current entry. 0, or 9 after "cannot write bookmark file".
+int saveCurrentBookmarkSet(View *view, int callerCode);

@@ -120,6 +120,10 @@ int View::executeCommand(int id, int kind, int value) {
       gShiftDown = 1;
       closeOrExit(1);
       return 1;
+    case 2017:
+      reloadTexts(2, nullptr, nullptr, 0, false);
+      reloadConfigOnActivation();
+      return 0;
     case 2051: findNext(); return 1;
     case 2052: findPrevious(); return 1;
     case 2057: toggleFilter(); return 1;

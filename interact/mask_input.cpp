@@ -227,9 +227,6 @@ void View::takeSearchStamps() {
   searchStartPerf = perfCounterNow();
 }
 
-// The Find dialog re-reads the view when it serves it; there is none yet.
-void View::refreshFindDialog() {}
-
 void View::insertIntoMask(const char *text) {
   strcopy(state.selectionText, text, kBookmarkTextSize);
   cutLineEnd(state.selectionText);

@@ -9,6 +9,7 @@
 #include "app/config_file.h"
 #include "app/message_log.h"
 #include "core/numbers.h"
+#include "interact/find_dialog.h"
 #include "interact/mask_input.h"
 #include "interact/view_timers.h"
 #include "view/busy_mode.h"
@@ -73,6 +74,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   MessageNestingGuard guard(this);
   switch (message) {
     case WM_DESTROY:
+      closeFindDialog();
       waitWhileBusy(this, "exit");
       PostQuitMessage(0);
       return 0;
@@ -101,6 +103,8 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       updateCursor();
       return 1;
     case WM_ACTIVATEAPP:
+      autoReloadOnActivate(LOWORD(wParam) != 0);
+      return 0;
     case WM_WINDOWPOSCHANGING:
     case WM_ENTERSIZEMOVE:
     case kNothingMessage:

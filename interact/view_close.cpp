@@ -1,26 +1,48 @@
-// Escape on a view, in the least form until the view toggles are built: it stops a running
-// load, closes the view while others remain, and ends the program with SHIFT.
+// Escape, "Close Window" and "Close All": a running load is asked to stop, an open Find
+// dialog or information box closes first, then the view closes while others remain, or the
+// program ends (after the exit question when it is configured).
+#include "app/config_file.h"
+#include "app/config_table.h"
+#include "app/message_log.h"
 #include "core/host_callbacks.h"
+#include "interact/find_dialog.h"
 #include "interact/message_handler.h"
+#include "interact/pending_calls.h"
 #include "view/busy_mode.h"
 #include "view/master_frame.h"
 #include "view/view.h"
+#include "view/window_classes.h"
 
-int View::closeOrExit(int flag) {
+int View::closeOrExit(int forceExit) {
   if (gBusyKind.load(std::memory_order_relaxed)) {
     gAbortFlag.store(true, std::memory_order_relaxed);
     return 1;
   }
-  if (!flag && gViewCount < 2 && !gShiftDown) {
+  if (!gShiftDown && gFindDialog) {
+    closeFindDialog();
+    return 0;
+  }
+  if (!gShiftDown && closeInfoBox(this)) return 0;
+  if (setupDialogOpen()) {
+    showMessageF("#close the setup dialog first");
+    return 0;
+  }
+  if (!forceExit && gViewCount < 2 && !gShiftDown && !configGetBool(kSettingEscCloseApp)) {
+    logMessage("close app on escape is disabled.");
     showMessageF("#Press SHIFT+ESCAPE to close Tarnwell.");
     return 0;
   }
   if (gViewCount >= 2 && !gShiftDown) {
+    closeEditorsStub();
     gMasterFrame.closeView(viewIndex);
     return 2;
   }
+  if (configGetBool(kSettingAppExitAsk) && showMessageBox(hwnd, "Exit Tarnwell?", "Please confirm:", MB_YESNO) != IDYES)
+    return 0;
+  if (configGetBool(kSettingSaveConfigOnExit)) gConfigFile.listTouched();
   gAbortFlag.store(true, std::memory_order_relaxed);
-  destroyWindow();
+  closeFindDialog();
+  waitWhileBusy(this, "exit");
   PostQuitMessage(0);
   return 2;
 }

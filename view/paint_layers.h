@@ -21,9 +21,6 @@ struct PaintFrame {
 // The scroll bar lies this far left of the view's right edge.
 const int kScrollBarInset = 34;
 
-// The view whose Find dialog is open, or null.
-extern View *gFindDialogView;
-
 // Header icons of assistance mode, from (leftMargin, topMargin).
 void paintHeaderIcons(View *view, const PaintFrame &frame);
 void paintScrollBar(View *view, const PaintFrame &frame);

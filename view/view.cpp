@@ -128,12 +128,6 @@ void View::attachTextSet(TextSet *set) {
 
 int View::fileMaskMatches(const char *mask) { return textSet ? textSet->countBlocksMatchingMask(mask) : 0; }
 
-void View::resetSelection(int) {
-  memset(&selection, 0, sizeof selection);
-  selection.startLine = selection.endLine = -1;
-  selection.startColumn = selection.endColumn = -1;
-}
-
 View *View::clearWordSelection() {
   wordSelection.line = wordSelection.startColumn = wordSelection.endColumn = -1;
   return this;

@@ -47,17 +47,23 @@ struct PathMatchSet {
 };
 
 // The mouse selection: mode 1 runs from the start column to the end column across lines;
-// end line -1 is a selection within one line; kind 2 is a highlight selection.
+// end line -1 is a selection within one line. The kind is the gesture that made it: 2 is a
+// highlight selection, whose ends never snap to whole words. The two counts are of the
+// characters inside a selection within one line.
 struct Selection {
   int32_t mode;
   int32_t startLine, endLine;
   int32_t startColumn, endColumn;
   int32_t kind;
   uint8_t exclusiveEnd;
+  int32_t nonBlankCount, blankCount;
 };
 
+// The word or reference marked under the mouse until timer 9 ends the mark; columns of the
+// expanded line, inclusive.
 struct WordSelection {
   int32_t line, startColumn, endColumn;
+  char text[kBookmarkTextSize];
 };
 
 struct PlacedPicture {
@@ -230,6 +236,27 @@ struct View {
   uint32_t resultCapacity;  // entries of the filter list, fixed when a filter mode is entered
   FilterEntryMemo filterEntry;
   FilterMemo filterMemo;
+  // Selections, modifier-key releases, the bookmark column's mouse handling and the lock
+  // cursor (interact/selection.cpp, modifier_keys.cpp, bookmark_column.cpp).
+  char selectLine[kComposeLineSize];  // a display line with its TABs expanded
+  int64_t ctrlPressTick;              // the last CTRL press, 0 none
+  int32_t ctrlTapX, ctrlTapY;         // the mouse at the last short CTRL release
+  int64_t ctrlTapTick;                // that release, 0 none
+  uint8_t ctrlPending;
+  uint8_t backgroundChanged;  // the background's paleness changed while ALT was held
+  uint8_t positionByToggle;   // the position highlight was switched on by its toggle
+  uint8_t locked;             // the lock cursor shows
+  // The bookmark column as its painter drew it: right edge, row height and first entry shown
+  // (with bookColumnLeft, bookColumnTop and bookListBottom, 0 open to the bottom), the row of
+  // set buttons (left 0: not drawn) and the sets that exist (bit n-1 for set n).
+  int32_t bookColumnRight, bookRowHeight, bookFirstShown;
+  int32_t setButtonsLeft, setButtonsTop;
+  uint16_t bookmarkSets;
+  uint8_t borderHover, entryDrag;
+  int32_t entryDragX, entryDragY, entryDragSteps;
+  // A bookmark entry carried towards another view with the right button.
+  uint8_t dragToView;
+  int32_t dragEntry, dragStartX;
   // The information box (kind 2: a list text) and where the tooltip shows until when; the
   // rectangles of the boxes and buttons of the overlay layers, recorded at paint time.
   char infoText[kInfoTextSize];
@@ -433,6 +460,11 @@ struct View {
   View *clearWordSelection();
   bool isIntroText(TextBlock **outBlock = nullptr);
 
+  // Loading: the load commands.
+  int openZipFile(int mode, const char *path);
+  int loadTexts(const char *path, int mode, StringTable *names);
+  void clearTexts();
+
   // Message handling, keys and activation.
   LRESULT onBusyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int originX, int originY);
   LRESULT onKeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -489,6 +521,112 @@ struct View {
   void toNextFile();
   void copyAndFlash(const char *text, int line, int flags);
   void showClipboardStatus();
+
+  // Selections and copies (interact/selection.cpp, copies.cpp, help_links.cpp).
+  // 0 selected, 1 no character there, 2 only blanks.
+  int selectWordAt(int row, int column, bool lineStart);
+  // 3 below the last line, 2 past the line's text, 1 a blank between non-word characters.
+  int isBlankAt(int row, int column);
+  // Starts or extends the drag selection at a display line and screen column; the gesture
+  // is kept in the selection's kind. Flag 2: no repaint.
+  void extendSelection(int line, int column, int gesture, int flags);
+  // Acts on the finished selection by the gesture's action code: 'x' takes the text only, 'e'
+  // copies and keeps the selection, 'y' copies for the next editor view, 'w' toggles a word
+  // highlight; every other code is the target of a send. With the search flag the text is
+  // searched (here for gesture 0, else in the target view), with the bookmark flag it is
+  // bookmarked, else copied. Flag 0x20 joins copied lines, flag 4 keeps the selection and
+  // the screen. 0, 1 no selection, 2 line gone, 3 text taken, 5 too large, 9 out of memory.
+  int selectionAction(bool search, bool bookmark, int action, int flags);
+  int copyWordAt(int row, int column);
+  // The text-store line of a display line, -1 none.
+  int rawLineOf(int line);
+  // 0 followed, 1 no text line or a web link in a list, 2 no help line, 3 or 4 no link at the
+  // column, 5 target beyond the text.
+  int followHelpLink(int line, int column, bool otherView, int *outLinkChar, bool testOnly);
+  // Lines first up to end on the clipboard with CR LF: 0, 1 nothing, 2 too large, 9 failure.
+  int copyLines(int first, int end, int *outLines, int64_t *outBytes);
+  // 0, 1 no current file, 2 its block is gone.
+  int copyWholeText();
+  void copyVisibleText();
+  void copyToClipboard(bool all);
+  int clampLineCount(int line);
+  bool isShowingIntro();
+  // Stores a new bookmark entry after the current one: kind 0 the display line where with
+  // the selected phrase as its text, kind 1 the view's position after entry where, kind 2
+  // the view's position, kind 3 a remark of the find mask's text. 0, or 9 when the list is
+  // full or there is no line.
+  int storeBookmark(int where, int kind);
+
+  // Toggles, scrolling and closing (interact/view_toggles.cpp, scrolling.cpp, view_close.cpp).
+  void toggleWordSequence();
+  void toggleSearchOperators();
+  void toggleTabMarks();
+  void toggleHitHighlight();
+  void togglePositionHighlight();
+  void cycleResultFocus();
+  void toggleBookmarkColumn(bool fontCycle);
+  void minimizeAll();
+  void reloadFonts();
+  void scrollUp();
+  void scrollDown(int pageRows);
+  void pageUp(int n);
+  void pageDown(int n);
+  void scrollToEnd(bool repaintNow);
+  bool scrollToBarPosition(int x, int y);
+  // True over a text row (level 0), a character of a line (1), a non-blank (2, 3) or a blank
+  // between non-blanks (2).
+  bool wordAtMouse(int level);
+  bool mouseOverText(int level) { return wordAtMouse(level); }
+  void closeEditorsStub() {}
+  bool isEditorFile() const { return false; }
+  void onCtrlShiftL() {}
+  int onCtrlE() { return 0; }
+
+  // Modifier-key releases after a mouse selection and the double-CTRL gesture
+  // (interact/modifier_keys.cpp).
+  void onShiftUp();
+  void onAltUp();
+  void onCtrlDown();
+  void onCtrlUp();
+  // The user key commands of the configuration see a key by name; none is handled yet.
+  bool runUserKeyCommand(const char *keyName, int flags);
+
+  // Sends to other views (interact/sends.cpp). Flags: 1 resets the target's horizontal shift,
+  // 2 leaves it inactive, 8 opens a new view, 16 keeps the target's state. Empty text with
+  // code 32 and flags 18 only asks for the target.
+  View *sendToView(const char *text, int code, int flags);
+  View *nextEditorView();
+  View *sendToLeftView(const char *text, int topLine, int markedLine, int code, int flags, int siteCode,
+                       View *target);
+  View *sendToRightView(const char *text, int topLine, int markedLine, int code, int flags, int siteCode);
+
+  // The bookmark column under the mouse (interact/bookmark_column.cpp).
+  bool isOnBookmarkBorder(int x, int y);
+  bool dragBookmarkBorder(int x, int y);
+  bool endBorderDrag();
+  void setLocked(bool on) { locked = on; }
+  void beginBookmarkDrag(int x, int y);
+  void endBookmarkDrag();
+  bool dragBookmark(int x, int y);
+  // The set button under the point: with outSet only its number 1..9, else the set is chosen.
+  bool bookmarkSetButtonAt(int x, int y, int *outSet);
+  bool bookmarkTargetView(int startX, int x);
+  // Button 0 plain, 2 middle, other right; with outIndex only the entry under the point.
+  bool onBookmarkClick(int x, int y, bool addZone, int button, int *outIndex);
+  // 0 done, 1 row beyond 600, 2 beyond the row's text, 3 a blank or TAB, 4 beyond the lines,
+  // 5 no text line found, 9 not in a filtered view.
+  int enterTextFromFilteredLine(int row, int column, bool anyCell);
+  void enterTextInOtherView(int row, int column, int button, bool anyCell);
+
+  // Cross-view jumps (interact/cross_view_jumps.cpp).
+  // 0 marked, 1 no text there, 2 only blanks.
+  int selectAtMouse(bool wholeLine, bool raw);
+  // 0, 1 no reference under the mouse, 5 no matching file, 9 the mouse outside the text.
+  int jumpToLocationAtMouse(bool pathOnly);
+  TextBlock *findSameFile(TextSet *set, View *target, const char *path, int line, int sourceLine);
+
+  // The Find dialog (interact/find_dialog.cpp).
+  void openFindDialog(int flag);
 
   // Painting.
   int paint(HWND window, int leftMargin, int topMargin);
@@ -556,6 +694,21 @@ struct View {
   // Shared text of the status-message family.
   static const char *showCodePageInfo(const char *text);
 
+  // The setup dialog and the reload on activation (app/setup_dialog*). The status convention
+  // holds: 0 done.
+  int openSetup();
+  int openLoadOptions();
+  void autoReloadOnActivate(bool on);
+  int editConfigFile();
+  int createConfigFile(const char *target);
+  int loadBookmarkSetFrom();
+  int saveBookmarkSetTo();
+  int clearBookmarkSet();
+  // Operations of other parts that the setup dialog and the reload command call; until those
+  // parts are built their least forms are in app/setup_dialog_pending.cpp.
+  int chooseFont(int slot);
+  int reloadTexts(int flags, const char *name, TextBlock *block, int wrapWidth, bool stream);
+
 private:
   void composeHeader(int *nextRow);
   void composeRow(int row, int line, RowContext *context);
@@ -584,10 +737,17 @@ private:
   bool lineMatchesFind(TextBlock *block, int index);
   int locateStart(int line, const char *tag, int *outBlock, int *outIndex);
   int blockIndexInside(int line);
+  int actOnPhrase(bool search, bool bookmark, int action, bool *allViews);
+  int copySelectedLines(int action, int flags);
+  // The lines first up to end as one text with CR LF ends, or joined into paragraphs, in a
+  // new buffer; null with 1 nothing, 2 too large (shown) or 9 out of memory.
+  char *textOfLines(int first, int end, bool join, int64_t *outBytes, int *outRc);
 };
 
 // Whether a text editor is attached; views never edit yet.
 bool isEditMode(const View *view);
+// A loaded file's block: named, with text, and neither loading, colour text nor help.
+bool isPlainTextBlock(const TextBlock *block);
 // Applies a changed history depth to every view.
 void applyHistoryDepth();
 

@@ -5,6 +5,7 @@
 
 #include "app/config_table.h"
 #include "app/fonts.h"
+#include "interact/find_dialog.h"
 #include "view/back_buffer.h"
 #include "view/builtin_pictures.h"
 #include "view/busy_mode.h"
@@ -73,7 +74,7 @@ void paintLineBands(View *view, const PaintFrame &frame) {
 // The six-pixel ring around the view, in the active look for the active view, the Find
 // dialog's view and the view a bookmark click shows in.
 void paintFrameEdges(View *view, const PaintFrame &frame) {
-  bool lit = view->active || gFindDialogView == view || view->isBookmarkTarget();
+  bool lit = view->active || gFindDialogView == view->viewIndex || view->isBookmarkTarget();
   int origin = lit ? 221 : 200, end = lit ? 579 : 600, length = lit ? 320 : 380;
   HDC dc = frame.dc;
   int width = frame.width, height = frame.height;

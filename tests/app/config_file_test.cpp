@@ -21,19 +21,6 @@ protected:
 
 int settingOfLine(int line) { return (int)(intptr_t)gConfigFile.lineSettings->getNum(line); }
 
-// Gives the file a modification time of its own, so that a rewrite within the same second
-// still counts as a change.
-void setFileTime(const std::string &path, int64_t seconds) {
-  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, file);
-  ULARGE_INTEGER ticks;
-  ticks.QuadPart = (uint64_t)(seconds + 11644473600LL) * 10000000ULL;
-  FILETIME time = {ticks.LowPart, ticks.HighPart};
-  SetFileTime(file, nullptr, nullptr, &time);
-  CloseHandle(file);
-}
-
 }  // namespace
 
 TEST_F(ConfigText, BuiltinTextParsesWithoutErrorsAndSetsItsValues) {
@@ -233,7 +220,7 @@ TEST_F(ConfigText, ColoursByNameAndValue) {
 TEST_F(ConfigText, ReloadReadsOnlyAChangedFileAndKeepsWhatOthersSet) {
   std::string path = testTempPath("reload-config.txt");
   writeTextFile(path, "config-version 1\nsearchseq no\nassist yes\nloadhidden no\n");
-  setFileTime(path, 1600000000);
+  ASSERT_TRUE(setFileTime(path, 1600000000));
   std::string commandLine = "-conf " + path + " -miles -clean target";
   const char *cursor = commandLine.c_str();
   _putenv("TARN_CONFIG=searchseq:yes");
@@ -250,7 +237,7 @@ TEST_F(ConfigText, ReloadReadsOnlyAChangedFileAndKeepsWhatOthersSet) {
   EXPECT_EQ(1, gConfigFile.reloadIfChanged());
 
   writeTextFile(path, "config-version 1\nsearchseq no\nassist yes\nloadhidden yes\nautofilter yes\n");
-  setFileTime(path, 1600000100);
+  ASSERT_TRUE(setFileTime(path, 1600000100));
   EXPECT_EQ(0, gConfigFile.reloadIfChanged());
   EXPECT_EQ(1, gConfigTable.getInt(kSettingLoadHidden));
   EXPECT_EQ(1, gConfigTable.getInt(kSettingSearchSeq));

@@ -1,7 +1,11 @@
+// The FTP client's header needs winsock2.h ahead of windows.h.
+#include <winsock2.h>
+
 #include "app/config_keywords.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -11,6 +15,7 @@
 #include "core/disk_cache.h"
 #include "core/general_options.h"
 #include "core/host_callbacks.h"
+#include "net/ftp_client.h"
 #include "tests/app/config_testing.h"
 #include "view/master_frame.h"
 
@@ -25,6 +30,7 @@ protected:
   }
   void TearDown() override {
     gSafeLoadLimitMb = savedLoadLimit;
+    setFtpPassword("pxk161@");
     setMemLimit(savedMemLimit / 1048576);
     gSearchDelay = 800;
     gSearchDelayDefault = 1200;
@@ -118,6 +124,8 @@ TEST_F(ConfigKeywords, ChainEntriesSetTheirFields) {
        "read and ask on save."},
       {"cachetodisk", "no", 0, [] { return (int)diskCacheEnabled() * 10 + (gHostYesNoCallback != nullptr); }, 0,
        "cache to disk = off"},
+      {"ftppassword", "default", 0, [] { return strcmp(gFtpPassword, "pxk161@"); }, 0, nullptr},
+      {"ftppassword", "me@example", 0, [] { return strcmp(gFtpPassword, "me@example"); }, 0, nullptr},
       {"case", "no", 0, [] { return gConfigTable.getInt(kSettingCaseSearch); }, 0, nullptr},
       {"runmode", "whatever", 0, [] { return 0; }, 0, nullptr},
       {"autoloadconfig", "off", 0, [&] { return c.reloadOnActivate * 10 + c.reloadOnActivateConfigured; }, 0,

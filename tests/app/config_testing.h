@@ -3,6 +3,7 @@
 // the message log, files for the configuration and a recorder of message boxes.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -33,6 +34,20 @@ inline void writeTextFile(const std::string &path, const char *text) {
   if (!file) return;
   fputs(text, file);
   fclose(file);
+}
+
+// Gives the file a modification time of its own, so that a rewrite within the same second
+// still counts as a change; false when the file cannot be opened.
+inline bool setFileTime(const std::string &path, int64_t seconds) {
+  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  ULARGE_INTEGER ticks;
+  ticks.QuadPart = (uint64_t)(seconds + 11644473600LL) * 10000000ULL;
+  FILETIME time = {ticks.LowPart, ticks.HighPart};
+  bool done = SetFileTime(file, nullptr, nullptr, &time) != 0;
+  CloseHandle(file);
+  return done;
 }
 
 // Table defaults, an empty configuration object (whose file is a path that does not exist)

@@ -10,9 +10,16 @@
 #include <string>
 
 #include "app/desktop_shortcut.h"
+#include "app/setup_dialog.h"
 #include "app/shell_integration.h"
+#include "core/numbers.h"
 #include "tests/app/config_testing.h"
+#include "tests/app/setup_testing.h"
 #include "tests/core/base_test_support.h"
+#include "tests/view/paint_testing.h"
+#include "tests/view/view_testing.h"
+#include "view/master_frame.h"
+#include "view/window_classes.h"
 
 namespace {
 
@@ -257,4 +264,47 @@ TEST_F(ThrowawayPrefix, DesktopIconOnlyWhenTheUserAsks) {
   EXPECT_NE(std::string::npos, gBoxes.find("info: shortcut icon already exists."));
   DeleteFileA(link.c_str());
   CoUninitialize();
+}
+
+// The registry switches of the setup dialog: each shows what the registry holds, and a
+// refused change is taken back with the hint to run as administrator.
+TEST_F(ThrowawayPrefix, SetupDialogRegistrySwitches) {
+  openPaintFrame();
+  resetConfiguration();
+  View *view = gMasterFrame.insertView(0);
+  ASSERT_NE(nullptr, view);
+  auto enabled = [](HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != 0; };
+  EXPECT_EQ(0, runSetupDialog(view, 1, [&](HWND dialog) {
+    checkItem(dialog, kSettingRegisterFolder, true);
+    EXPECT_EQ("Browse with Tarnwell", classValue("Folder\\shell\\Tarn"));
+    EXPECT_TRUE(isArchiveClassRegistered());
+    for (int id = kSettingRegisterAll; id <= kSettingRegisterXpi; id++) EXPECT_TRUE(enabled(dialog, id)) << id;
+
+    checkItem(dialog, kSettingRegisterAll, true);
+    for (const char *extension : {".zip", ".jar", ".tar", ".xpi"}) EXPECT_TRUE(isExtensionRegistered(extension));
+    for (int id = kSettingRegisterZip; id <= kSettingRegisterXpi; id++) EXPECT_TRUE(isChecked(dialog, id)) << id;
+    checkItem(dialog, kSettingRegisterJar, false);
+    EXPECT_FALSE(isExtensionRegistered(".jar"));
+    EXPECT_TRUE(isExtensionRegistered(".zip"));
+    EXPECT_FALSE(isChecked(dialog, kSettingRegisterAll));
+
+    // Another program's verb of the same name is not removed: the switch stays on.
+    setClassValue("Folder\\shell\\Tarn", nullptr, "Another tool");
+    checkItem(dialog, kSettingRegisterFolder, false);
+    EXPECT_TRUE(isChecked(dialog, kSettingRegisterFolder));
+    EXPECT_EQ("ERROR: missing admin rights. Please rerun Tarnwell as Administrator to allow such changes.",
+              itemText(dialog, 136));
+    EXPECT_EQ(nullptr, gShellIntegration.takeMessage()) << "the registry's message went to the log";
+    deleteClassTree("Folder\\shell\\Tarn");
+
+    checkItem(dialog, kSettingRegisterFolder, false);
+    EXPECT_FALSE(isChecked(dialog, kSettingRegisterFolder));
+    EXPECT_FALSE(classKeyExists("Folder\\shell\\Tarn"));
+    EXPECT_FALSE(isArchiveClassRegistered());
+    for (int id = kSettingRegisterAll; id <= kSettingRegisterXpi; id++) EXPECT_FALSE(enabled(dialog, id)) << id;
+  }));
+  for (const char *extension : {".zip", ".tar", ".xpi"}) unregisterExtension(extension);
+  clearFrame();
+  gTickSource = nullptr;
+  gMessageBoxHook = nullptr;
 }

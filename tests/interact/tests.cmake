@@ -14,3 +14,5 @@ add_test(NAME test_interact_keys
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_screenshot.sh $<TARGET_FILE:test_interact>
           ${CMAKE_BINARY_DIR}/testtmp/interact-keys KeyStrokes.*)
 set_tests_properties(test_interact_keys PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+# The Find dialog's resources.
+target_sources(test_interact PRIVATE ${CMAKE_SOURCE_DIR}/resources/find_dialog.rc)

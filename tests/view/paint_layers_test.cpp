@@ -8,6 +8,7 @@
 #include "app/config_table.h"
 #include "app/load_preview.h"
 #include "app/text_set.h"
+#include "interact/find_dialog.h"
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"
 #include "view/builtin_pictures.h"
@@ -152,9 +153,9 @@ TEST_F(PaintLayers, FrameEdgesIntroCardAndScrolledOutHint) {
   uint64_t lit = ring();
   EXPECT_NE(plain, lit) << "the active view's edges look different";
   view->active = 0;
-  gFindDialogView = view.get();
+  gFindDialogView = view->viewIndex;
   EXPECT_EQ(lit, ring()) << "so do the Find dialog's view's";
-  gFindDialogView = nullptr;
+  gFindDialogView = -1;
   gBookmarkTargetIndex = view->viewIndex;
   EXPECT_EQ(lit, ring()) << "and those of the bookmark target";
   gBookmarkTargetIndex = -1;

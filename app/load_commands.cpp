@@ -1,0 +1,201 @@
+#include "app/load_commands.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+#include <direct.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/config_file.h"
+#include "app/config_table.h"
+#include "app/load_callbacks.h"
+#include "app/load_stats.h"
+#include "app/loader_threads.h"
+#include "app/message_log.h"
+#include "app/text_set.h"
+#include "core/host_callbacks.h"
+#include "core/library_startup.h"
+#include "core/snapfile_writer.h"
+#include "core/strings.h"
+#include "interact/bookmark_set_file.h"
+#include "interact/message_handler.h"
+#include "view/busy_mode.h"
+#include "view/master_frame.h"
+#include "view/view.h"
+#include "view/view_operations.h"
+
+void prepareLoad(TextSet *target) {
+  gAbortFlag.store(false, std::memory_order_relaxed);
+  beginLoadInto(target);
+  gWholeFileLoader = gConfigFile.fastLoad ? loadFileDataCallback : nullptr;
+  gFileFilterCallback = nullptr;
+  gReadSnapfilesDirect = 0;
+}
+
+bool loadFiltersInUse() { return gConfigTable.fileMaskActive() || gConfigTable.dirMaskActive(); }
+
+int subDirMaskToFileSet(const char *rawMask, char *out, int size) {
+  if (gVerbose.trace) logMessage("dirmask-raw: \"%.80s\"", rawMask);
+  int used = 0;
+  out[0] = 0;
+  for (const char *p = rawMask; *p;) {
+    while (*p == ' ') p++;
+    int length = 0;
+    while (p[length] && p[length] != ' ') length++;
+    if (!length) break;
+    bool star = *p != '!';
+    int needed = (used ? 1 : 0) + (star ? 1 : 0) + length;
+    if (used + needed > size - 10) return logError(0, "sub dir mask is too long") + 9;
+    used += snprintf(out + used, size - used, "%s%s%.*s", used ? " " : "", star ? "*" : "", length, p);
+    p += length;
+  }
+  if (gVerbose.trace) logMessage("dirmask-pxk: \"%.80s\"", out);
+  return 0;
+}
+
+static void logFilter(const char *label, bool active, const char *filter) {
+  if (!active) return;
+  logMessage("[blue] %s", label);
+  logMessage("[blue] %s", filter);
+}
+
+int filteredDirParameters(const char *folder, char *out, int size) {
+  char name[4096];
+  strcopy(name, folder, sizeof name);
+  int length = static_cast<int>(strlen(name));
+  if (length >= 2 && name[0] == '"' && name[length - 1] == '"') {
+    memmove(name, name + 1, length - 2);
+    name[length - 2] = 0;
+  }
+  if (strchr(name, '"')) return logError(0, "a name holding a double quote cannot be loaded: %s", name) + 9;
+  bool fileFilter = gConfigTable.fileMaskActive();
+  bool dirFilter = gConfigTable.dirMaskActive();
+  logFilter("using filename filter:", fileFilter, gConfigTable.fileMask());
+  logFilter("using sub dir filter:", dirFilter, gConfigTable.dirMask());
+  char masks[1000] = "";
+  if (dirFilter && subDirMaskToFileSet(gConfigTable.dirMask(), masks, sizeof masks)) return 9;
+  snprintf(out, size, "-dir \"%s\" %s %s %s", name[0] ? name : ".", masks, fileFilter ? "-file" : "",
+           fileFilter ? gConfigTable.fileMask() : "");
+  return 0;
+}
+
+void relativeToCwd(char *path, int size) {
+  if (!gConfigTable.getInt(kSettingLoadRelNames)) return;
+  char cwd[MAX_PATH + 1];
+  int n = static_cast<int>(GetCurrentDirectoryA(sizeof cwd, cwd));
+  if (n <= 0 || n >= static_cast<int>(sizeof cwd)) return;
+  if (!strcmp(path, cwd)) {
+    strcopy(path, ".", size);
+    return;
+  }
+  if (strncmp(path, cwd, n)) return;
+  // Only a whole folder name is taken off: "C:\work" is no prefix of "C:\workshop\a".
+  if (cwd[n - 1] == '\\')
+    memmove(path, path + n, strlen(path + n) + 1);
+  else if (path[n] == '\\')
+    memmove(path, path + n + 1, strlen(path + n + 1) + 1);
+}
+
+const char *chooseFile(View *view, const char *title) {
+  static char chosen[kLoadPathSize];
+  char cwd[MAX_PATH + 1] = "";
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  chosen[0] = 0;
+  OPENFILENAMEA dialog = {};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = view ? view->hwnd : nullptr;
+  dialog.lpstrFilter = "All\0*.*\0Text\0*.TXT\0";
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = chosen;
+  dialog.nMaxFile = sizeof chosen;
+  dialog.lpstrTitle = title;
+  dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+  BOOL picked = GetOpenFileNameA(&dialog);
+  if (gVerbose.trace) logMessage("cwd = %s", cwd);
+  long restored = _chdir(cwd);
+  if (gVerbose.trace) logMessage("%ld = chdir(%s)", restored, cwd);
+  if (!picked) return nullptr;
+  relativeToCwd(chosen, sizeof chosen);
+  return chosen;
+}
+
+int View::openZipFile(int mode, const char *path) {
+  if (isEditMode(this)) return 1;
+  if (saveCurrentBookmarkSet(this, 2106)) return 1;
+  char chosen[kLoadPathSize] = "";
+  if (path) {
+    strcopy(chosen, path, kLoadPathUsed);
+  } else if (const char *picked = chooseFile(this, "Select a .Zip file for loading.")) {
+    strcopy(chosen, picked, kLoadPathUsed);
+    logMessage("[info] selected path:");
+    logMessage("[info] \"%s\"", chosen);
+    repaint(0);
+  }
+  if (!chosen[0]) return 1;
+  return loadTexts(chosen, mode, nullptr) ? 1 : 0;
+}
+
+void View::clearTexts() {
+  textSet->clear();
+  clearBookmarkList();
+  // Every view of the set loses the block it cached: the blocks are gone.
+  forEachView([this](View *view) {
+    if (view->textSet == textSet) view->state.block = nullptr;
+  });
+  state.block = nullptr;
+  state.currentLine = 0;
+}
+
+int View::loadTexts(const char *path, int, StringTable *names) {
+  if (isEditMode(this)) return 1;
+  setBusy(1, this, 0);
+  if (waitWhileBusy(this, "loading")) {
+    clearBusy();
+    return 1;
+  }
+  suspendFilterModes(false);
+  killAllViewTimers(this);
+  invalidateAllPathMatches();
+  recomposeAndRepaint(21061);
+  textSet->beginLoad();
+  clearTexts();
+  gColorTextMode = 0;
+  int blocksBefore = textSet->blockCount;
+  prepareLoad(textSet);
+  int status = runFileLoaderThread(this, path, names, false);
+  gLoadTarget = nullptr;
+  textSet->finish();
+  uint8_t inUse = 0, onNameLine = 0;
+  textSet->linePrefix(&inUse, &onNameLine);
+  setPrefixFlags(inUse, onNameLine);
+  gLoadStats.report();
+  clearToolCaches(0);
+  state.topLine = state.currentLine = 0;
+  selectBookmarkSet(1);
+  if (bookmarkSetsInUse()) loadBookmarkSet();
+  gMasterFrame.updateMenu();
+  gBusyKind.store(0, std::memory_order_relaxed);
+  if (textSet->blockCount == blocksBefore) {
+    showMessage("[blue] no text files found to load.", false, true);
+    logMessage("[note] directory empty, or contains binary files:");
+    logMessage("[blue] %s", path ? path : "");
+  }
+  repaintAllViews(false);
+  clearBusy();
+  return status;
+}
+
+bool chooseSaveFile(HWND owner, const char *title, const char *preset, char *path, int size) {
+  strcopy(path, preset, size);
+  OPENFILENAMEA dialog = {};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = "All\0*.*\0";
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = size;
+  dialog.lpstrTitle = title;
+  dialog.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
+  return GetSaveFileNameA(&dialog) && path[0];
+}

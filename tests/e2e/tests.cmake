@@ -1,0 +1,9 @@
+# The program itself, end to end under Wine on the test display: the real tarnwell.exe driven
+# by xdotool and the probe, checked by screenshots and its own message log.
+add_executable(tarn_probe ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tarn_probe.cpp)
+target_link_libraries(tarn_probe PRIVATE psapi)
+add_test(NAME test_e2e
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_test.py $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarn_probe>
+          ${CMAKE_BINARY_DIR}/testtmp/e2e)
+# Its windows must not be covered by those of other tests: it runs alone.
+set_tests_properties(test_e2e PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
