@@ -6,6 +6,7 @@
 
 #include "app/fonts.h"
 #include "app/shell_integration.h"
+#include "interact/find_dialog.h"
 #include "view/view.h"
 #include "view/window_classes.h"
 
@@ -36,6 +37,7 @@ void initAbout(HWND dialog) {
   if (gMenuFont) SendDlgItemMessageA(dialog, kNameText, WM_SETFONT, (WPARAM)gMenuFont, 0);
   SetDlgItemTextA(dialog, kNameText, kProductName);
   SetDlgItemTextA(dialog, kDescriptionText, kDescription);
+  placeDialogNearView(dialog);
   gAboutInitialising = 0;
 }
 

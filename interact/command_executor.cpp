@@ -9,7 +9,9 @@
 #include "app/shell_integration.h"
 #include "core/numbers.h"
 #include "interact/about_dialog.h"
+#include "interact/mask_input.h"
 #include "interact/message_handler.h"
+#include "interact/view_timers.h"
 #include "view/display_cache.h"
 #include "view/master_frame.h"
 #include "view/view.h"
@@ -95,6 +97,20 @@ void setOptionByte(View *view, int setting, int value) {
   }
 }
 
+// The view's position as a new bookmark, without the find mask; with a remark first (2060).
+void bookmarkPosition(View *view, bool withRemark) {
+  if (view->hwnd) KillTimer(view->hwnd, kTimerSearch);
+  view->searchPending = 0;
+  gNextSearchDelay = 0;
+  view->normalState.copyFrom(view->state);
+  memset(view->state.findExpr.text, 0, sizeof view->state.findExpr.text);
+  if (!withRemark || view->editRemark(0) == 0) view->storeBookmark(0, 2);
+  view->state.copyFrom(view->normalState);
+  view->composeStatusLines();
+  view->repaint(0);
+  view->notifyOptionsChanged();
+}
+
 void toggleSpeedUnit(View *view) {
   bool miles = configGetBool(kSettingShowMiles);
   configSetBool(kSettingShowMiles, !miles);
@@ -113,6 +129,8 @@ int View::executeCommand(int id, int kind, int value) {
     case 2009:
     case 2011:
       return 1;
+    case 2001: openZipFile(8, nullptr); return 1;
+    case 2002: openZipFile(1, nullptr); return 1;
     case 2007:
       closeOrExit(1);
       return 1;
@@ -124,10 +142,16 @@ int View::executeCommand(int id, int kind, int value) {
       reloadTexts(2, nullptr, nullptr, 0, false);
       reloadConfigOnActivation();
       return 0;
+    case 2050: openFindDialog(0); return 1;
     case 2051: findNext(); return 1;
     case 2052: findPrevious(); return 1;
     case 2057: toggleFilter(); return 1;
     case 2058: toggleAutoFilter(); return 1;
+    case 2060:
+    case 2061:
+      bookmarkPosition(this, id == 2060);
+      return 0;
+    case 2068: copyVisibleText(); return 0;
     case 2074:
       noteKeyTime(VK_INSERT);
       setFindMask("", false);
@@ -137,9 +161,11 @@ int View::executeCommand(int id, int kind, int value) {
       setPathMask("", false);
       return 0;
     case 2081: toggleFilenamesInFilter(); return 1;
+    case 2083: toggleBookmarkColumn(false); return 0;
     case 2084: copyBookmarkList(); return 0;
     case 2085: pasteClipboard(true); return 0;
     case 2086: toggleFileList(); return 1;
+    case 2087: minimizeAll(); return 1;
     case 2101:
       noteSingleView(this);
       gMasterFrame.toggleTiling();
@@ -148,6 +174,12 @@ int View::executeCommand(int id, int kind, int value) {
     case 2104:
       gMasterFrame.toggleFrameMode(id == 2104);
       return 1;
+    case 2105:
+    case 2106:
+      chooseFont(id == 2105 ? 0 : 2);
+      return 1;
+    case 2107: reloadFonts(); return 1;
+    case 2108: toggleTabMarks(); return 1;
     case 2167: setTabSize(this, nextTabSize(state.tabSize)); return 1;
     case 2168: setTabSize(this, nextWideTabSize(state.tabSize)); return 1;
     case 2171: toggleFilterWordHits(this); return 0;
@@ -156,6 +188,7 @@ int View::executeCommand(int id, int kind, int value) {
       state.findExpr.caseSensitive = !state.findExpr.caseSensitive;
       restartSearchTimer(0);
       return 0;
+    case 2200: openSetup(); return 1;
     case 2202: {
       bool exists = false;
       if (reloadConfig(&exists, true) == 1) showMessage("config file reloaded.", true, true);
@@ -177,6 +210,7 @@ int View::executeCommand(int id, int kind, int value) {
       if (displayCache) displayCache->clear();
       return 1;
     case 2355: setOptionByte(this, kind, value); return 0;
+    case 2356: sendToRightView("", -1, -1, 'b', 8, kind); return 0;
     default: return showHowToText(id);
   }
 }

@@ -3,11 +3,13 @@
 // gCtrlDown, which ALT clears, so AltGr characters reach the masks.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/config_file.h"
 #include "app/config_keywords.h"
 #include "app/message_log.h"
+#include "interact/cross_view_jumps.h"
 #include "interact/mask_input.h"
 #include "interact/message_handler.h"
 #include "interact/view_timers.h"
@@ -17,6 +19,21 @@
 #include "view/view_state.h"
 
 namespace {
+
+// The rows a page key moves: the text rows below the header, less one.
+int pageRows(const View *view) {
+  if (view->cellHeight <= 0) return 600;
+  return (view->innerH - view->textTop) / view->cellHeight - view->headerRowCount() - 1;
+}
+
+// A key offered by name to the user key commands of the configuration; true when handled.
+bool userKey(View *view, const char *format, int number = 0) {
+  char name[20];
+  snprintf(name, sizeof name, format, number);
+  return view->runUserKeyCommand(name, 0);
+}
+
+bool isKeypadDigit(int key) { return key >= VK_NUMPAD0 && key <= VK_NUMPAD9; }
 
 bool hasSelection(const View *view) { return view->selection.startLine >= 0 || view->selection.startColumn >= 0; }
 
@@ -69,7 +86,9 @@ void jumpByFile(View *view, int key) {
   } else if (key == VK_HOME) {
     trace("to local file start");
     view->toFileStart();
-  } else if (key == VK_END && !wholeText) {
+  } else if (key == VK_END && wholeText) {
+    view->scrollToEnd(false);
+  } else if (key == VK_END) {
     trace("to next file end");
     view->toFileEnd();
   }
@@ -110,11 +129,23 @@ void onMoveKey(View *view, int key) {
       else
         moveMaskCursor(view, key);
       break;
+    case VK_PRIOR:
+      view->pageUp(pageRows(view));
+      break;
+    case VK_NEXT:
+      view->pageDown(pageRows(view));
+      break;
     case VK_UP:
-      if (gCtrlDown && gConfigFile.jumpByCtrlCursor) view->findPrevious();
+      if (gCtrlDown && gConfigFile.jumpByCtrlCursor)
+        view->findPrevious();
+      else
+        view->scrollUp();
       break;
     case VK_DOWN:
-      if (gCtrlDown && gConfigFile.jumpByCtrlCursor) view->findNext();
+      if (gCtrlDown && gConfigFile.jumpByCtrlCursor)
+        view->findNext();
+      else
+        view->scrollDown(pageRows(view));
       break;
     default:
       break;
@@ -128,7 +159,10 @@ void onFunctionKey(View *view, int key) {
       if (gShiftDown) gMasterFrame.toggleMaximized();
       break;
     case VK_F2:
-      if (!modified) gMasterFrame.toggleTiling();
+      if (modified)
+        view->cycleResultFocus();
+      else
+        gMasterFrame.toggleTiling();
       break;
     case VK_F3:
       if (modified)
@@ -137,22 +171,38 @@ void onFunctionKey(View *view, int key) {
         view->findNext();
       break;
     case VK_F4:
-      if (!modified) view->toggleFilter();
+      if (gCtrlDown)
+        view->toggleSearchOperators();
+      else if (gShiftDown)
+        view->toggleWordSequence();
+      else
+        view->toggleFilter();
       break;
     case VK_F5:
       view->showMessage("reload of changed files is not available.", true, false);
       break;
     case VK_F6:
-      view->toggleFileList();
+      if (!userKey(view, "f6")) view->toggleFileList();
       break;
     case VK_F7:
+      if (userKey(view, "f7")) break;
       if (gCtrlDown)
         toggleSyntaxColouring(view);
       else
         toggleCaseSearch(view);
       break;
+    case VK_F8:
+    case VK_F11:
+      userKey(view, "f%d", key - VK_F1 + 1);
+      break;
     case VK_F9:
       view->executeCommand(2253, 0, 0);
+      break;
+    case VK_F10:
+      if (userKey(view, "f10")) view->recomposeAndRepaint(24102);
+      break;
+    case VK_F12:
+      if (!userKey(view, "f12")) view->minimizeAll();
       break;
     default:
       break;
@@ -165,7 +215,10 @@ void onInsertKey(View *view) {
     view->pasteClipboard(false);
     return;
   }
-  if (gCtrlDown) return;
+  if (gCtrlDown) {
+    view->copyToClipboard(gShiftDown);
+    return;
+  }
   view->noteKeyTime(VK_INSERT);
   if (view->state.pathFieldActive)
     view->setPathMask("", false);
@@ -173,18 +226,22 @@ void onInsertKey(View *view) {
     view->setFindMask("", false);
 }
 
-// Ctrl+1 to Ctrl+9 show the bookmarks again and switch to that bookmark set.
-void onCtrlDigit(View *view, int digit) {
-  if (digit < 1) return;
+// After the table: keypad digits, Ctrl+Q and Ctrl+digits; true when a user key command took
+// the key.
+bool afterKeyDown(View *view, int key) {
+  if (isKeypadDigit(key) && userKey(view, "num%ddown", key - VK_NUMPAD0)) return true;
+  if (!gCtrlDown) return false;
+  if (key == 'Q' && !gConfigFile.hasUserCommand("key ctrl+q")) view->toggleBookmarkColumn(false);
+  if (key < '0' || key > '9') return false;
+  if (userKey(view, "%d", key - '0')) return true;
+  if (key == '0') return false;
+  // Ctrl+1 to Ctrl+9 show the bookmarks again and switch to that bookmark set.
   gBookmarksHidden = 0;
-  view->selectBookmarkSet(digit);
+  view->selectBookmarkSet(key - '0');
+  return false;
 }
 
 void onKeyDown(View *view, int key) {
-  if (gCtrlDown && key >= '0' && key <= '9') {
-    onCtrlDigit(view, key - '0');
-    return;
-  }
   switch (key) {
     case VK_TAB:
       if (gCtrlDown) {
@@ -193,6 +250,9 @@ void onKeyDown(View *view, int key) {
         view->state.pathFieldActive = !view->state.pathFieldActive;
         view->recomposeAndRepaint(24102);
       }
+      break;
+    case VK_CONTROL:
+      view->onCtrlDown();
       break;
     case VK_PAUSE:
       view->cycleFindMaskAutoReset(false);
@@ -230,10 +290,21 @@ bool onSysKeyDown(View *view, int key) {
     case VK_MENU:
       gAltDown = 1;
       return false;
+    case VK_PRIOR:
+      view->pageUp(pageRows(view));
+      return false;
+    case VK_NEXT:
+      view->pageDown(pageRows(view));
+      return false;
     case VK_UP:
     case VK_DOWN:
+      if (hasSelection(view) && key == VK_UP) view->scrollUp();
+      if (hasSelection(view) && key == VK_DOWN) view->scrollDown(pageRows(view));
       if (hasSelection(view)) return false;
       view->editBookmarkList(key == VK_UP ? 'u' : 'd', !gShiftDown);
+      return true;
+    case VK_F10:
+      userKey(view, "f10");
       return true;
     case VK_LEFT:
     case VK_RIGHT:
@@ -278,14 +349,39 @@ void onCtrlLetter(View *view, int letter) {
     case 'B':
       if (!gShiftDown) stepBackgroundPaleness(view);
       break;
+    case 'C':
+      view->copyToClipboard(gShiftDown);
+      break;
     case 'D':
-      view->toggleFilenamesInFilter();
+      if (view->isEditorFile())
+        view->executeCommand(2023, 0, 0);
+      else
+        view->toggleFilenamesInFilter();
+      break;
+    case 'E':
+      view->onCtrlE();
       break;
     case 'F':
-      if (!gShiftDown && gConfigFile.filterOnCtrlF) view->toggleFilter();
+      if (!gShiftDown && gConfigFile.filterOnCtrlF)
+        view->toggleFilter();
+      else
+        view->openFindDialog(0);
       break;
     case 'G':
-      if (gShiftDown) view->toggleClipboardWordGroup();
+      if (gShiftDown)
+        view->toggleClipboardWordGroup();
+      else
+        view->jumpToLocationAtMouse(false);
+      break;
+    case 'H':
+      if (gShiftDown) view->toggleHitHighlight();
+      break;
+    case 'I':
+      view->togglePositionHighlight();
+      view->repaint(0);
+      break;
+    case 'L':
+      if (gShiftDown) view->onCtrlShiftL();
       break;
     case 'M':
       view->setPathMask("", false);
@@ -293,17 +389,26 @@ void onCtrlLetter(View *view, int letter) {
     case 'N':
       view->narrowPathToFile(gShiftDown);
       break;
+    case 'O':
+      view->openZipFile(0, nullptr);
+      break;
     case 'P':
       if (gShiftDown)
         applyPowerSettings();
       else
         view->cycleSearchDelay();
       break;
+    case 'T':
+      view->toggleTabMarks();
+      break;
     case 'U':
       view->cutPathMask();
       break;
     case 'V':
       view->pasteClipboard(false);
+      break;
+    case 'X':
+      if (view->jumpToLocationAtMouse(gShiftDown) == 1) jumpToSameFileInOtherWindow(view);
       break;
     case 'Y':
       view->historyForward(false);
@@ -317,6 +422,24 @@ void onCtrlLetter(View *view, int letter) {
     default:
       break;
   }
+}
+
+void onModifierUp(View *view, int key) {
+  if (key == VK_SHIFT) view->onShiftUp();
+  if (key == VK_CONTROL) view->onCtrlUp();
+  if (key == VK_MENU) view->onAltUp();
+}
+
+// Only an Escape that went down in this view closes it.
+LRESULT onKeyUp(View *view, int key) {
+  onModifierUp(view, key);
+  if (key == VK_ESCAPE && view->escapePressed) {
+    view->escapePressed = 0;
+    view->closeOrExit(0);
+    return 0;
+  }
+  if (isKeypadDigit(key) && userKey(view, "num%dup", key - VK_NUMPAD0)) return 1;
+  return 0;
 }
 
 }  // namespace
@@ -340,16 +463,17 @@ LRESULT View::onKeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       setTooltip(nullptr, 24102, false, 0, 0);
       gLastKeyCode = key;
       onKeyDown(this, key);
+      if (afterKeyDown(this, key)) return 1;
       break;
     case WM_KEYUP:
       if (iconPopup.mode() != 303) setTooltip(nullptr, 24102, false, 0, 0);
-      if (key == VK_ESCAPE && escapePressed) {
-        escapePressed = 0;
-        if (closeOrExit(0)) return 0;
-      }
-      return 0;
+      return onKeyUp(this, key);
     case WM_SYSKEYDOWN:
       if (onSysKeyDown(this, key)) keepDefault = false;
+      if (key >= '1' && key <= '6' && userKey(this, "%d", key - '0')) return 1;
+      break;
+    case WM_SYSKEYUP:
+      onModifierUp(this, key);
       break;
     case WM_CHAR:
       onCharacter(key & 255);
@@ -374,7 +498,10 @@ void View::onCharacter(int c) {
       trace("skip ctrl+enter");
       return;
     }
-    onCtrlLetter(this, 'A' + c - 1);
+    char letter = (char)('a' + c - 1);
+    if (letter == 'r' || letter == 's') return;
+    char name[2] = {letter, 0};
+    if (!runUserKeyCommand(name, 0)) onCtrlLetter(this, 'A' + c - 1);
     return;
   }
   if (c == 13) {

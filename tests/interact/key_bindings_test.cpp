@@ -12,6 +12,7 @@
 #include "interact/message_handler.h"
 #include "tests/interact/view_search_testing.h"
 #include "view/background_image.h"
+#include "view/master_frame.h"
 #include "view/view_state.h"
 
 namespace {
@@ -92,6 +93,14 @@ TEST_F(Keys, NonCharacterKeysReachTheirOperations) {
        [&](View *v) { return v->state.currentLine == first; }, "Ctrl+Up previous hit"},
       {WM_KEYDOWN, VK_F4, kNone, nullptr, [](View *v) { return v->filterMode == 1; }, "F4 filter"},
       {WM_KEYDOWN, VK_F6, kNone, nullptr, [](View *v) { return v->filterMode == 2; }, "F6 file list"},
+      {WM_KEYDOWN, VK_F4, kCtrl, [](View *v) { v->searchOptions.operatorsOn = 0; },
+       [](View *v) { return v->searchOptions.operatorsOn == 1; }, "Ctrl+F4 search operators"},
+      {WM_KEYDOWN, VK_F4, kShift, [](View *v) { v->searchOptions.wordSequence = 0; },
+       [](View *v) { return v->searchOptions.wordSequence == 1; }, "Shift+F4 word sequence"},
+      {WM_KEYDOWN, VK_NEXT, kNone, [](View *v) { v->state.topLine = 0; }, [](View *v) { return v->state.topLine > 0; },
+       "PageDown"},
+      {WM_KEYDOWN, VK_DOWN, kNone, [](View *v) { v->state.topLine = 0; }, [](View *v) { return v->state.topLine == 1; },
+       "Down scrolls"},
       {WM_KEYDOWN, VK_F5, kNone, nullptr,
        [](View *v) { return status(v, "reload of changed files is not available."); }, "F5"},
       {WM_KEYDOWN, VK_F7, kNone, [](View *v) { v->state.findExpr.caseSensitive = 0; },
@@ -147,6 +156,8 @@ TEST_F(Keys, CtrlLettersAndTypedCharacters) {
   const KeyCase cases[] = {
       {WM_CHAR, 1, kCtrl, nullptr, [](View *v) { return v->filterMode == 1; }, "Ctrl+A filter"},
       {WM_CHAR, 1, kCtrl | kShift, nullptr, [](View *v) { return v->autoFilter == 1; }, "Ctrl+Shift+A auto filter"},
+      {WM_CHAR, 20, kCtrl, [](View *v) { v->showTabMarks = 0; }, [](View *v) { return v->showTabMarks == 1; },
+       "Ctrl+T TAB marks"},
       {WM_CHAR, 13, kCtrl, [](View *v) { strcpy(v->state.pathMask, "file2"); },
        [](View *v) { return !v->state.pathMask[0]; }, "Ctrl+M clears the path mask"},
       {WM_CHAR, 21, kCtrl, [](View *v) { strcpy(v->state.pathMask, "dir\\file2"); },
@@ -186,16 +197,19 @@ TEST_F(Keys, CtrlBStepsThePalenessOfAShownBackground) {
   gBackPale = 5;
 }
 
-// An Escape that went down elsewhere (a dialog) does not close the view on its release.
-TEST_F(Keys, EscapeActsOnlyOnAPressAndReleaseInTheView) {
-  view->statusText[0] = 0;
-  SendMessageA(view->hwnd, WM_KEYUP, VK_ESCAPE, 0);
-  EXPECT_STREQ("", view->statusText);
-  SendMessageA(view->hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
-  EXPECT_EQ(1, view->escapePressed);
-  SendMessageA(view->hwnd, WM_KEYUP, VK_ESCAPE, 0);
-  EXPECT_EQ(0, view->escapePressed);
-  EXPECT_STREQ("Press SHIFT+ESCAPE to close Tarnwell.", view->statusText) << "the last view stays";
+// An Escape that went down elsewhere (a dialog) does not close the view on its release; one
+// pressed and released in the view closes it while another remains.
+TEST_F(Keys, EscapeClosesOnlyAfterAPressInTheView) {
+  View *second = gMasterFrame.insertView(1);
+  ASSERT_NE(nullptr, second);
+  ASSERT_EQ(2, gViewCount);
+  SendMessageA(second->hwnd, WM_KEYUP, VK_ESCAPE, 0);
+  EXPECT_EQ(2, gViewCount);
+  SendMessageA(second->hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(1, second->escapePressed);
+  SendMessageA(second->hwnd, WM_KEYUP, VK_ESCAPE, 0);
+  EXPECT_EQ(1, gViewCount);
+  EXPECT_EQ(view, gViewTable[1]);
 }
 
 // Ctrl+Enter arrives as character 10 like Ctrl+J; the key before it tells them apart.

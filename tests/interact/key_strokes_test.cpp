@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "app/clipboard_holder.h"
 #include "app/config_table.h"
 #include "interact/message_handler.h"
 #include "tests/interact/view_search_testing.h"
@@ -15,6 +17,16 @@
 namespace {
 
 bool hitAt(int f, int j) { return f % 2 == 0 && j % 9 == 4; }
+
+HWND gOwner;
+HWND owner() { return gOwner; }
+
+bool clipboardHas(const char *line) {
+  char *text = gClipboardHolder.getText(nullptr, true, nullptr, false);
+  bool has = text && strstr(text, line);
+  free(text);
+  return has;
+}
 
 bool searchDone(View *view) { return !view->searchPending && !view->searchProgress; }
 
@@ -32,10 +44,13 @@ TEST(KeyStrokes, SearchFilterHitsAndEscapeByRealKeys) {
   if (!screenshotFolder()) GTEST_SKIP() << "real keys come from paint_screenshot.sh";
   resetViewWorld();
   gConfigTable.setInt(kSettingAssist, 0);
+  gConfigTable.setInt(kSettingEscCloseApp, 0);
   loadPaintResources();
   View *view = framedView(makeFiles(6, 40, hitAt));
   ASSERT_NE(nullptr, view);
   view->autoFilter = 0;
+  gOwner = view->hwnd;
+  gClipboardHolder.owner = owner;
   SetForegroundWindow(gMasterFrame.frameWindow);
   SetFocus(view->hwnd);
   pointAt(view);
@@ -67,11 +82,15 @@ TEST(KeyStrokes, SearchFilterHitsAndEscapeByRealKeys) {
   ASSERT_TRUE(pumpUntil([&] { return view->state.currentLine == globalLineOf(6, 40, 0, 13); }))
       << view->state.currentLine;
 
+  ASSERT_TRUE(sendXdotool("key ctrl+c"));
+  ASSERT_TRUE(pumpUntil([&] { return clipboardHas("line 13 has a hit here"); })) << "the screen with the hit line";
+
   view->statusText[0] = 0;
   ASSERT_TRUE(sendXdotool("key Escape"));
   ASSERT_TRUE(pumpUntil([&] { return !strcmp(view->statusText, "Press SHIFT+ESCAPE to close Tarnwell."); }))
       << view->statusText;
   EXPECT_EQ(1, gViewCount) << "Escape leaves the last view open";
+  gClipboardHolder.owner = nullptr;
   closeViews();
 }
 
