@@ -279,6 +279,7 @@ struct View {
   // Where and when the left button last went down; the time is -1 once it is forgotten.
   int32_t pressX, pressY;
   int64_t pressTick;
+  uint8_t escapePressed;  // an Escape went down in this view; its release here closes
   // The file reloads the last scan skipped by size, and their MB, for the "rlarge" button.
   int32_t reloadSkippedCount, reloadSkippedMb;
 
@@ -452,6 +453,9 @@ struct View {
   // Operations of the interaction layer that the Parts here call.
   LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   int executeCommand(int id, int kind, int value);
+  // 1 when the command has a how-to text, which the information box then shows.
+  int showHowToText(int command);
+  void showAbout();
   int closeOrExit(int flag);
   void updateCellMetrics(HDC dc, int siteCode);
   void restartSearchTimer(int flag);
@@ -491,6 +495,8 @@ struct View {
   void cutPathMask();
   void fileListToFilter();
   void cycleSearchDelay();
+  // Stops the automatic reset of the find mask; its mark goes, redrawn unless told not to.
+  int stopAutoResetTimer(bool noRedraw);
 
   // Timers and the search run.
   void onTimer(int id);

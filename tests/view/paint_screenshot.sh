@@ -2,7 +2,8 @@
 # Runs the screenshot tests of the view tests: a test paints and asks for a screenshot with a
 # "ready" file; this script then takes a screenshot of the X display from outside Wine as
 # shot.png, which the test reads back, keeps under its own name and checks. A "click" file
-# holding a screen point asks for a click of the left mouse button there. Arguments: the
+# holding a screen point asks for a click of the left mouse button there; an "xdotool" file
+# holds the arguments of any other real input, and goes once it was sent. Arguments: the
 # test program, a folder for the files, and the tests to run (a gtest filter).
 set -euo pipefail
 program="$1"
@@ -19,6 +20,11 @@ for _ in $(seq 1 3000); do
     read -r x y < "$folder/click"
     rm "$folder/click"
     xdotool mousemove "$x" "$y" click 1
+  fi
+  if [ -f "$folder/xdotool" ]; then
+    # shellcheck disable=SC2046
+    xdotool $(cat "$folder/xdotool") || echo "xdotool failed: $(cat "$folder/xdotool")" >&2
+    rm "$folder/xdotool"
   fi
   if [ -f "$folder/ready" ]; then
     import -window root "$folder/shot.part.png"

@@ -49,6 +49,9 @@ const char *screenshotFolder();
 bool takeScreenshot(const char *name, PixelImage *shot);
 // Asks paint_screenshot.sh for a click of the left mouse button at the screen point.
 bool clickOnScreen(int x, int y);
+// Asks paint_screenshot.sh to run xdotool with the arguments (real input through the X
+// server), handling messages meanwhile and for a moment after; false when it was not run.
+bool sendXdotool(const char *arguments);
 // Pixels of a rectangle of a screenshot with exactly the colour, or (kInk) pixels of text:
 // one channel at least below half, which no background or band colour has.
 const uint32_t kInk = 1;
