@@ -246,6 +246,7 @@ bool afterKeyDown(View *view, int key) {
   if (key == '0') return false;
   // Ctrl+1 to Ctrl+9 show the bookmarks again and switch to that bookmark set.
   gBookmarksHidden = 0;
+  view->textOverBookmarks = 2;
   view->selectBookmarkSet(key - '0');
   return false;
 }

@@ -161,8 +161,9 @@ TEST_F(Keys, NonCharacterKeysReachTheirOperations) {
        [](View *v) { return v->state.topLine == 0; }, "Ctrl+Shift+Home to the top"},
       {WM_KEYDOWN, VK_NEXT, kCtrl, [](View *v) { v->state.currentLine = v->state.topLine = 3; },
        [](View *v) { return v->state.topLine > 3; }, "Ctrl+PageDown to the next file"},
-      {WM_KEYDOWN, '3', kCtrl, [](View *) { gBookmarksHidden = 1, gBookmarkSet = -1; },
-       [](View *) { return !gBookmarksHidden && gBookmarkSet == 3; }, "Ctrl+3 bookmark set 3"},
+      {WM_KEYDOWN, '3', kCtrl, [](View *v) { gBookmarksHidden = 1, gBookmarkSet = -1, v->textOverBookmarks = 0; },
+       [](View *v) { return !gBookmarksHidden && gBookmarkSet == 3 && v->textOverBookmarks == 2; },
+       "Ctrl+3 bookmark set 3, the bookmarks shown"},
   };
   run(cases, sizeof cases / sizeof cases[0]);
 }
