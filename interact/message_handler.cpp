@@ -9,7 +9,9 @@
 #include "app/config_file.h"
 #include "app/message_log.h"
 #include "core/numbers.h"
+#include "core/host_callbacks.h"
 #include "interact/mask_input.h"
+#include "interact/mouse_partners.h"
 #include "interact/view_timers.h"
 #include "view/busy_mode.h"
 #include "view/master_frame.h"
@@ -35,6 +37,24 @@ const int kCloseViewCommand = 105;
 const int kMinMonitorPeriod = 200;
 
 bool keyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+bool isMouseMessage(UINT message) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MOUSEWHEEL:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONUP:
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool isKeyMessage(UINT message) {
   return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR || message == WM_SYSKEYDOWN ||
@@ -142,6 +162,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     default:
       if (isKeyMessage(message)) return onKeyInput(window, message, wParam, lParam);
+      if (isMouseMessage(message)) return onMouseInput(window, message, wParam, lParam, originX, originY);
       break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
@@ -156,6 +177,10 @@ LRESULT View::onBusyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
     case WM_PAINT:
       paint(window, originX, originY);
+      break;
+    case WM_LBUTTONDOWN:
+      if (isOnStopButton(this, (short)LOWORD(lParam), (short)HIWORD(lParam)))
+        gAbortFlag.store(true, std::memory_order_relaxed);
       break;
     case WM_ACTIVATE: {
       bool wasActive = active, on = LOWORD(wParam) != 0;

@@ -9,6 +9,7 @@
 
 #include "core/tables.h"
 #include "interact/mask_input.h"
+#include "interact/option_panel.h"
 #include "view/screen_lines.h"
 #include "view/view_state.h"
 
@@ -59,6 +60,8 @@ struct Selection {
   int32_t startColumn, endColumn;
   int32_t kind;
   uint8_t exclusiveEnd;
+  int32_t gesture;  // of the last extension; 2 keeps exact characters
+  int32_t nonBlankCount, blankCount;
 };
 
 struct WordSelection {
@@ -244,6 +247,21 @@ struct View {
   uint32_t resultCapacity;  // entries of the filter list, fixed when a filter mode is entered
   FilterEntryMemo filterEntry;
   FilterMemo filterMemo;
+  // The mouse memory: the last left press (point, tick, top line; the tick is -1 once a
+  // pop-up took the press), the last releases for double clicks (0 none), the CTRL release
+  // an exact selection follows, the wheel turn not yet scrolled and the selection kept aside.
+  int32_t pressX, pressY, pressTopLine;
+  int64_t pressTick;
+  int64_t leftReleaseTick, rightReleaseTick;
+  int32_t ctrlReleaseX, ctrlReleaseY;
+  int64_t ctrlReleaseTick;
+  int32_t wheelRemainder;
+  Selection selectionBackup;
+  uint8_t backgroundChanged;  // the paleness was changed with the mouse
+  OptionPanel optionPanel;
+  // The cursor keys held (one bit per key code) and when that last changed.
+  uint32_t cursorKeyBits;
+  int64_t cursorKeyTick;
 
   View();
   ~View();
@@ -400,6 +418,42 @@ struct View {
   int activateByClick();
   int updateRectFromWindow(bool remember);
   void updateCursor();
+
+  // Mouse messages (moves, buttons, wheel) with the text origin of the message.
+  LRESULT onMouseInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int originX, int originY);
+  int saveSelection();
+  int restoreSelection();
+  int wordToSelection();
+  int startSelectionTimer();
+
+  // Tiling weights, border clicks and the frame parts of a press. The message is the mouse
+  // message; rows and visibleColumns are the view's as the mouse handling counts them.
+  int changeWeight(int direction);
+  int onBorderClick(UINT message, int x, int y, int row, int column, int rowCount, int visibleColumns);
+  int onFrameMousePress(UINT message, int x, int y, int row, int column, int rowCount, int visibleColumns);
+  void raiseAllViews(bool noRaise);
+  void scrollPartnerView(int delta, bool repaintPartner);
+
+  // The small dialogs and showing line n of a file.
+  int askHighlightWord();
+  int gotoLineDialog();
+  int gotoLine(TextBlock *block, int64_t number);
+
+  // Word highlights and the maximize toggle.
+  void toggleHighlightAtMouse(int row, int column, bool allViews);
+  int toggleHighlight(const char *word, const char *colourWord, bool removeIfPresent, bool showIt);
+  void appendHighlight(const char *entry, bool redraw);
+  void toggleMaximize(bool reset);
+
+  // Fonts, the title and the cursor keys.
+  int chooseFont(int slot);
+  void toggleLargeMainFont();
+  void toggleLargeBookmarkFont();
+  void keepTopAfterFontChange();
+  void titleFromFile();
+  bool hasReloadableFiles();
+  void noteCursorKeyDown(int bit);
+  void noteCursorKeyUp(int bit);
 
   // Mask input and the adaptive search delay.
   void onFindKey(int key);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the screenshot test of the view tests: the test paints a composed view and says so in
-# a "ready" file; this script then takes a screenshot of the X display from outside Wine,
-# which the test reads back and checks. Arguments: the test program, a folder for the files,
-# and optionally the tests to run (PaintWindow.Screenshot* without).
+# a "ready" file; this script then plays the test's mouse steps, if it wrote any, and takes a
+# screenshot of the X display from outside Wine, which the test reads back and checks.
+# Arguments: the test program, a folder for the files, and optionally the tests to run
+# (PaintWindow.Screenshot* without).
 set -euo pipefail
 program="$1"
 folder="$2"
@@ -17,6 +18,11 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 if [ -f "$folder/ready" ]; then
+  # Mouse and key steps the test wrote, one xdotool command a line, are played first.
+  if [ -f "$folder/steps" ]; then
+    while read -r step; do xdotool ${step%$'\r'}; done <"$folder/steps"
+    sleep 1
+  fi
   import -window root "$folder/shot.part.png"
   mv "$folder/shot.part.png" "$folder/shot.png"
 fi
