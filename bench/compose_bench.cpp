@@ -12,6 +12,7 @@
 #include "app/text_set.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_code_store.h"
+#include "bench/bench_view.h"
 #include "view/view.h"
 
 namespace {
@@ -23,19 +24,10 @@ const int64_t kStoreBytes = 100LL * 1000 * 1000;
 }  // namespace
 
 int main() {
-  gConfigTable.init();
-  gConfigTable.apply();
-  gConfigTable.setInt(kSettingAssist, 0);
+  initBenchSettings();
   static TextSet set;
   fillCodeStore(set, kStoreBytes);
-  View *view = new View();
-  view->attachTextSet(&set);
-  view->rows = kTextRows + 2;
-  view->columns = 200;
-  view->cellWidth = 8;
-  view->cellHeight = 16;
-  view->innerW = 1650;
-  view->state.tabSize = 4;
+  View *view = newBenchView(&set, kTextRows);
   view->showTabMarks = 1;
   strcpy(view->state.findMask(), "beta");
   view->wordHighlightList()->insert("Red gamma", -1);

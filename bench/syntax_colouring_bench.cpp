@@ -1,77 +1,44 @@
-// Colours full screens (60 rows of 200 cells) of a C source taken from the text store, as a
-// view scrolling through it would, and compares the time with filling the same rows plainly.
-#include "app/text_set.h"
+// Composes full screens (60 text rows of 200 columns) of a C source as a view scrolling
+// through it one line at a time does, with syntax colouring on and off, and prints the
+// time with colouring as a ratio to the time without.
+#include "app/config_file.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_stream.h"
-#include "view/syntax_builtin.h"
+#include "bench/bench_view.h"
 #include "view/syntax_keywords.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <string>
 
 namespace {
 
-const int kRows = 60;
-const int kColumns = 200;
+const int kTextRows = 60;
+const int kRounds = 30;
 
-struct Screen {
-  char text[kRows][kColumns + 1];
-  char attrs[kRows][kColumns + 1];
-  char codes[kSyntaxLineSize];
-};
-
-// The source as one file of a snapfile stream, TABs expanded as composition shows them.
+// The source as one file of a snapfile stream.
 bool loadSource(const char *path) {
   size_t size = 0;
   char *data = readStreamArgument(path, &size);
   if (!data) return false;
   for (const char *header : {":snapfile pxk,1.0.7,lprefix=:file:,memory", "", ":file:", "bench.c"})
     gTextSet.addLine(header, true);
-  for (const char *raw : splitLines(data, size)) {
-    std::string line;
-    for (const char *p = raw; *p; p++)
-      if (*p == '\t')
-        line.append(4 - line.size() % 4, ' ');
-      else
-        line += *p;
-    gTextSet.addLine(line.c_str(), true);
-  }
+  for (const char *line : splitLines(data, size)) gTextSet.addLine(line, true);
   free(data);
   gTextSet.addLine("", true);
   return gTextSet.finish() == 0;
 }
 
-// One screen from line top: each row's cells copied and its attributes set blank, then coloured.
-void composeScreen(Screen *screen, int top, bool colour) {
-  for (int r = 0; r < kRows; r++) {
-    int line = top + r;
-    const char *text = line < gTextSet.totalLines ? gTextSet.line(line) : "";
-    size_t length = strnlen(text, kColumns);
-    memcpy(screen->text[r], text, length);
-    screen->text[r][length] = 0;
-    memset(screen->attrs[r], ' ', kColumns);
-    screen->attrs[r][kColumns] = 0;
-    if (!colour || line >= gTextSet.totalLines) continue;
-    int end = highlightSyntaxLine(text, *gTextSet.lineAttr(line) & 0xFF, nullptr, 0, screen->attrs[r], kColumns,
-                                  screen->codes);
-    carrySyntaxState(&gTextSet, line, end);
+// The time of scrolling through the whole text, one composed screen per line.
+double timeScrolling(View *view, bool colour, int screens) {
+  gConfigFile.syntaxColoring = colour;
+  double t0 = nowMs();
+  for (int top = 0; top < screens; top++) {
+    view->state.topLine = top;
+    view->composeScreen(0);
   }
-}
-
-// Best time of a pass over every screen of the source, and the number of screens.
-double timeScreens(Screen *screen, bool colour, int *screens) {
-  double best = 1e30;
-  for (int round = 0; round < 20; round++) {
-    *screens = 0;
-    double t0 = nowMs();
-    for (int repeat = 0; repeat < 20; repeat++)
-      for (int top = 0; top < gTextSet.totalLines; top += kRows, ++*screens) composeScreen(screen, top, colour);
-    double t = nowMs() - t0;
-    if (t < best) best = t;
-  }
-  return best;
+  return nowMs() - t0;
 }
 
 }  // namespace
@@ -81,16 +48,25 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: syntax_colouring_bench <C source>\n");
     return 2;
   }
+  initBenchSettings();
   if (!loadSource(argv[1])) return 2;
   initKeywordSets();
-  static Screen screen;
-  int screens = 0;
-  double plainMs = timeScreens(&screen, false, &screens);
-  double colourMs = timeScreens(&screen, true, &screens);
-  printf("syntax colouring: %d lines, screens of %d x %d cells (%d-bit build)\n", gTextSet.totalLines, kRows,
-         kColumns, (int)sizeof(void *) * 8);
-  printf("colour a screen: %.2f x filling it plainly, %.1f us a screen\n", colourMs / plainMs,
-         colourMs * 1000.0 / screens);
+  View *view = newBenchView(&gTextSet, kTextRows);
+  view->setPrefixFlags(gTextSet.prefixInUse, gTextSet.nameOnPrefixLine);
+  int screens = gTextSet.totalLines - kTextRows;
+  if (screens <= 0) return 1;
+  // Best of alternating rounds, so that a busy moment of the machine hits both alike.
+  double plainMs = 1e30, colourMs = 1e30;
+  for (int round = 0; round < kRounds; round++) {
+    plainMs = std::min(plainMs, timeScrolling(view, false, screens));
+    colourMs = std::min(colourMs, timeScrolling(view, true, screens));
+  }
+  printf("syntax colouring: scrolling %d lines of C one line at a time, screens of %d x 200 cells (%d-bit build)\n",
+         gTextSet.totalLines, kTextRows, (int)sizeof(void *) * 8);
+  printf("compose a screen: %.1f us with colouring, %.1f us without\n", colourMs * 1000 / screens,
+         plainMs * 1000 / screens);
+  printf("compose with colouring: ratio to composing without %.2f\n", colourMs / plainMs);
+  delete view;
   freeKeywordSets();
   return 0;
 }

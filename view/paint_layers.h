@@ -19,6 +19,9 @@ struct PaintFrame {
   int32_t iconHeight, iconGap;  // of the header icons in assistance mode
 };
 
+// The scroll bar lies this far left of the view's right edge.
+const int kScrollBarInset = 34;
+
 // The view whose Find dialog is open, or null.
 extern View *gFindDialogView;
 

@@ -6,10 +6,7 @@ View *gFindDialogView;
 
 void paintHeaderIcons(View *, const PaintFrame &) {}
 void paintScrollBar(View *, const PaintFrame &) {}
-void paintMessageOverlay(View *, const PaintFrame &) {}
 void paintTitleButtons(View *, const PaintFrame &) {}
 void paintButtonBars(View *, const PaintFrame &) {}
 void paintFileChangePanel(View *, const PaintFrame &) {}
-void paintInfoBox(View *, const PaintFrame &) {}
 void paintPopups(View *, const PaintFrame &) {}
-int paintLoadingBoxes(View *, const PaintFrame &) { return 0; }

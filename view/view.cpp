@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "app/config_keywords.h"
@@ -50,6 +51,7 @@ View::View() {
   for (ButtonRect &rect : extraButtons) rect.init();
   bookColumnRect.init();
   tooltipRect.init();
+  for (ButtonRect *rect : {&infoBoxRect, &logButtonRect, &stopButtonRect}) rect->init();
   columns = 790;
   rows = 590;
   overscrollRows = 3;

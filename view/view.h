@@ -32,6 +32,7 @@ const int kComposeLineSize = 4096;
 const int kMaxPictures = 10;
 const int kViewButtons = 61;
 const int kViewButtonsExtra = 22;
+const int kInfoTextSize = 791;
 
 // A drawn control's rectangle, recorded at paint time; left -1 hides it.
 struct ButtonRect {
@@ -262,6 +263,14 @@ struct View {
   // The cursor keys held (one bit per key code) and when that last changed.
   uint32_t cursorKeyBits;
   int64_t cursorKeyTick;
+  // The information box (kind 2: a list text) and where the tooltip shows until when; the
+  // rectangles of the boxes and buttons of the overlay layers, recorded at paint time.
+  char infoText[kInfoTextSize];
+  int32_t infoKind;
+  int32_t tooltipX, tooltipY;
+  int64_t tooltipDeadline;
+  ButtonRect infoBoxRect, logButtonRect, stopButtonRect;
+  uint8_t positionBoxShown;
 
   View();
   ~View();
@@ -539,6 +548,10 @@ struct View {
   // 0 nothing done, 1 reloaded, 9 the configuration could not be read again. outExists
   // tells whether the configuration file is there.
   int reloadConfig(bool *outExists, bool force);
+
+  // The built-in help text as a block at the end of the view's texts, built on the first
+  // request; shown at the anchor named by link, or at its start without one.
+  void showHelp(const char *link);
 
   // Shared text of the status-message family.
   static const char *showCodePageInfo(const char *text);

@@ -24,8 +24,6 @@ const uint32_t kMaskSeparator = 0xFFCACA;
 const uint32_t kHitBand = 0xBBFFFF;
 const uint32_t kFocusBand = 0x50FFFF;
 const int kEdge = 6;
-// The scroll bar lies this far left of the view's right edge.
-const int kScrollBarInset = 34;
 const int kMaxCells = 799;
 const int kMaxRows = 599;
 
@@ -173,6 +171,7 @@ void View::resetButtonRects() {
   for (ButtonRect &rect : buttons) rect.left = -1;
   for (ButtonRect &rect : extraButtons) rect.left = -1;
   for (ButtonRect *rect : {&bookColumnRect, &tooltipRect, &introRect, &scrolledOutRect}) rect->left = -1;
+  for (ButtonRect *rect : {&infoBoxRect, &logButtonRect, &stopButtonRect}) rect->left = -1;
 }
 
 int paintLayers(View *view, PaintFrame &frame) {

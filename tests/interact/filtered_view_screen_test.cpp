@@ -44,8 +44,7 @@ bool bandHasInk(const PixelImage &shot, int left, int right, int top, int bottom
 }
 
 TEST(FilteredViewScreen, ListRowsAsPainted) {
-  const char *folder = getenv("TARNWELL_SCREENSHOT_DIR");
-  if (!folder) GTEST_SKIP() << "runs from paint_screenshot.sh, which takes the screenshot";
+  if (!screenshotFolder()) GTEST_SKIP() << "runs from paint_screenshot.sh, which takes the screenshot";
   resetViewWorld();
   loadPaintResources();
   gConfigTable.setInt(kSettingAssist, 0);
@@ -58,9 +57,8 @@ TEST(FilteredViewScreen, ListRowsAsPainted) {
   ASSERT_TRUE(pumpUntil([&] { return !view->searchPending && !view->searchProgress; }));
   ASSERT_EQ(1, view->filterMode);
   ASSERT_EQ(6, view->state.hitCount);
-  pumpUntil([] { return false; }, 500);  // Wine hands the painted window to the X server meanwhile
   PixelImage shot(false);
-  ASSERT_TRUE(takeScreenshot(windowsPath(folder), &shot)) << "no screenshot came";
+  ASSERT_TRUE(takeScreenshot("filtered-view", &shot)) << "no screenshot came";
 
   POINT origin = {0, 0};
   ClientToScreen(view->hwnd, &origin);

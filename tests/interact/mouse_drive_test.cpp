@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "app/clipboard_holder.h"
@@ -58,7 +57,7 @@ int distinctColours(const PixelImage &shot, View *view) {
 std::string moveTo(POINT point) { return "mousemove " + std::to_string(point.x) + " " + std::to_string(point.y) + "\n"; }
 
 TEST(MouseDrive, DoubleClickWheelAndCopyWithTheRealMouse) {
-  const char *folder = getenv("TARNWELL_SCREENSHOT_DIR");
+  const char *folder = screenshotFolder();
   if (!folder) GTEST_SKIP() << "runs from paint_screenshot.sh, which plays the mouse steps";
   resetViewWorld();
   gTickSource = nullptr;  // double clicks are timed by the real clock here
@@ -88,7 +87,7 @@ TEST(MouseDrive, DoubleClickWheelAndCopyWithTheRealMouse) {
   fputs(steps.c_str(), file);
   fclose(file);
   PixelImage shot(false);
-  ASSERT_TRUE(takeScreenshot(windowsPath(folder), &shot)) << "no screenshot came";
+  ASSERT_TRUE(takeScreenshot("mouse_drive", &shot)) << "no screenshot came";
   pumpUntil([] { return false; }, 300);
 
   EXPECT_EQ(1200, middle->weight) << "the double click widened the middle view";

@@ -29,11 +29,7 @@ class Compose : public ::testing::Test {
     // Lines: 0 collection header, 1 blank, 2 ":file:" header, 3 name, 4..6 text, 7 blank,
     // 8 header, 9 name, 10 text, 11 blank.
     view = newStoreView(set);
-    view->rows = 10;
-    view->cellWidth = 8;
-    view->cellHeight = 16;
-    view->innerW = 800;
-    view->state.tabSize = 4;
+    setTestMetrics(view, 10);
   }
   void TearDown() override {
     delete view;

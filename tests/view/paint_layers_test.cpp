@@ -28,7 +28,7 @@ class PaintLayers : public ::testing::Test {
     resetViewWorld();
     gConfigTable.setInt(kSettingAssist, 0);
     view.reset(new View());
-    measureCells(view.get(), canvas.dc);
+    frame = canvasFrame(view.get(), canvas);
     view->rows = 20;
     view->innerW = view->winW = kWidth;
     view->innerH = view->winH = kHeight;
@@ -36,11 +36,6 @@ class PaintLayers : public ::testing::Test {
       view->screen.setText(row, "", false, 0, 0);
       view->screen.setAttr(row, "", 0);
     }
-    frame.dc = canvas.dc;
-    frame.width = kWidth;
-    frame.height = kHeight;
-    frame.leftMargin = view->textLeft;
-    frame.topMargin = view->textTop;
   }
   void TearDown() override { clearBusy(); }
 

@@ -35,14 +35,7 @@ SIZE bitmapSize(HBITMAP bitmap) {
 class PaintWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetViewWorld();
-    gConfigTable.setInt(kSettingAssist, 0);
-    registerTestClasses();
-    clearFrame();
-    loadPaintResources();
-    gStartMasterMode = 1;
-    gMasterFrame.initArea();
-    gMasterFrame.setArea(40, 40, 900, 600, 20, false);
+    openPaintFrame();
     std::vector<TestFile> files = {{"src\\first.txt", {}}, {"src\\second.txt", {"short line", "", "last"}}};
     for (int i = 0; i < 12; i++)
       files[0].lines.push_back(i % 3 ? "alpha beta gamma delta line " + std::to_string(i) : "");
@@ -188,24 +181,8 @@ TEST(PaintCellMetrics, FromTheFontsAndTheirSpacing) {
   EXPECT_TRUE(viewLogHas("cannot get font size")) << "no context and no window";
 }
 
-const uint32_t kInk = 1;
-
-// Pixels of a rectangle of the screenshot with exactly the colour, or (kInk) pixels of text:
-// one channel at least below half, which no background or band colour has.
-int countPixels(const PixelImage &shot, const RECT &rect, uint32_t colour) {
-  int count = 0;
-  for (int y = rect.top; y < rect.bottom; y++)
-    for (int x = rect.left; x < rect.right; x++) {
-      uint32_t pixel = shot.getPixel(x, y) & 0xFFFFFF;
-      bool ink = (pixel & 0xFF) < 0x80 || (pixel >> 8 & 0xFF) < 0x80 || (pixel >> 16) < 0x80;
-      if (colour == kInk ? ink : pixel == colour) count++;
-    }
-  return count;
-}
-
 TEST_F(PaintWindow, ScreenshotOfAComposedView) {
-  const char *folder = getenv("TARNWELL_SCREENSHOT_DIR");
-  if (!folder) GTEST_SKIP() << "runs from paint_screenshot.sh, which takes the screenshot";
+  if (!screenshotFolder()) GTEST_SKIP() << "runs from paint_screenshot.sh, which takes the screenshot";
   View *view = gMasterFrame.insertView(0);
   ASSERT_NE(nullptr, view);
   SetWindowPos(gMasterFrame.frameWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -213,15 +190,8 @@ TEST_F(PaintWindow, ScreenshotOfAComposedView) {
   view->hitLine = 5;
   view->composeScreen(0);
   RedrawWindow(view->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  std::string shotFolder = windowsPath(folder);
-  // Wine hands the painted window to the X server while it handles messages.
-  for (int i = 0; i < 10; i++) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    Sleep(50);
-  }
   PixelImage shot(false);
-  ASSERT_TRUE(takeScreenshot(shotFolder, &shot)) << "no screenshot came";
+  ASSERT_TRUE(takeScreenshot("composed-view", &shot)) << "no screenshot came";
 
   POINT origin = {0, 0};
   ClientToScreen(view->hwnd, &origin);

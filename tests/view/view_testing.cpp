@@ -61,6 +61,14 @@ View *newStoreView(TextSet &set) {
   return view;
 }
 
+void setTestMetrics(View *view, int rows) {
+  view->rows = rows;
+  view->cellWidth = 8;
+  view->cellHeight = 16;
+  view->innerW = 800;
+  view->state.tabSize = 4;
+}
+
 void clearFrame() {
   for (int i = gViewCount; i >= 1; i--) {
     gViewTable[i]->destroyWindow();

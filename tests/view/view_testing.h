@@ -23,6 +23,8 @@ void resetViewWorld();
 void fillStore(TextSet &set, const std::vector<TestFile> &files);
 // A new view without a window that shows the store with its line prefix.
 View *newStoreView(TextSet &set);
+// Cells of 8 by 16 pixels, 800 pixels of text width, the given rows and TAB size 4.
+void setTestMetrics(View *view, int rows);
 // Registers the frame and view classes once for the test program (the plain class name).
 void registerTestClasses();
 // Removes every view, their windows and the frame window; the frame goes back to new.

@@ -1,0 +1,11 @@
+#pragma once
+// The loading screen over a view while a load runs: the transfer status box of the current
+// open or download, the logo and the stop button.
+#include <cstdint>
+
+const int kTransferTextSize = 90;
+
+// The transfer box's text: a spinner turned by the repaint count, the label with a dot
+// blinking every 500 ms, and the bytes (and the extra value, when not 0) in bytes or mb.
+void formatTransferText(char (&out)[kTransferTextSize], const char *label, int64_t elapsedMs, int64_t bytes,
+                        int64_t extra, int repaintCount);
