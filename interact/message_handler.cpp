@@ -11,7 +11,7 @@
 #include "core/numbers.h"
 #include "core/host_callbacks.h"
 #include "interact/mask_input.h"
-#include "interact/mouse_partners.h"
+#include "interact/view_activation.h"
 #include "interact/view_timers.h"
 #include "view/busy_mode.h"
 #include "view/master_frame.h"
@@ -59,11 +59,6 @@ bool isMouseMessage(UINT message) {
 bool isKeyMessage(UINT message) {
   return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR || message == WM_SYSKEYDOWN ||
          message == WM_SYSKEYUP || message == WM_SYSCHAR;
-}
-
-void traceActivation(const View *view, bool on, const char *how) {
-  if (gVerbose.trace)
-    logMessage("[blue] view %lu %s (%s)", (unsigned long)(view->viewIndex + 1), on ? "active" : "inactive", how);
 }
 
 }  // namespace
@@ -179,7 +174,7 @@ LRESULT View::onBusyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       paint(window, originX, originY);
       break;
     case WM_LBUTTONDOWN:
-      if (isOnStopButton(this, (short)LOWORD(lParam), (short)HIWORD(lParam)))
+      if (hitButton(&stopButtonRect, (short)LOWORD(lParam), (short)HIWORD(lParam), false))
         gAbortFlag.store(true, std::memory_order_relaxed);
       break;
     case WM_ACTIVATE: {

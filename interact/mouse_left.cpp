@@ -148,7 +148,7 @@ void scrollBarPress(View *view, const MouseEvent &event) {
 }
 
 void pressOnView(View *view, const MouseEvent &event) {
-  if (isOnInfoBox(view, event.x, event.y)) return;
+  if (view->hitButton(&view->infoBoxRect, event.x, event.y, true)) return;
   if (isOnScrollBar(view, event.x, event.y)) {
     scrollBarPress(view, event);
     return;

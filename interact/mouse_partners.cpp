@@ -157,8 +157,6 @@ bool isOnLowerButtons(View *, int, int) { return false; }
 bool isOnUpperButtons(View *, int, int) { return false; }
 int onButtonClick(View *, int, int, int) { return 0; }
 int onButtonRightClick(View *, int, int, int) { return 0; }
-bool isOnInfoBox(View *, int, int) { return false; }
-bool isOnStopButton(View *, int, int) { return false; }
 bool isOnScrollBar(View *, int, int) { return false; }
 int scrollBarZone(View *, int, int) { return 5; }
 int scrollBarLeft(const View *view) { return view->innerW - 34; }

@@ -56,8 +56,6 @@ bool isOnLowerButtons(View *view, int x, int y);
 bool isOnUpperButtons(View *view, int x, int y);
 int onButtonClick(View *view, int x, int y, int right);
 int onButtonRightClick(View *view, int x, int y, int right);
-bool isOnInfoBox(View *view, int x, int y);
-bool isOnStopButton(View *view, int x, int y);
 bool isOnScrollBar(View *view, int x, int y);
 int scrollBarZone(View *view, int x, int y);
 int scrollBarLeft(const View *view);

@@ -15,6 +15,8 @@ namespace {
 
 const int kMinWindowSide = 300;
 
+}  // namespace
+
 void traceActivation(const View *view, bool on, const char *how) {
   if (!gVerbose.trace) return;
   if (how)
@@ -22,8 +24,6 @@ void traceActivation(const View *view, bool on, const char *how) {
   else
     logMessage("[blue] view %lu %s", (unsigned long)(view->viewIndex + 1), on ? "active" : "inactive");
 }
-
-}  // namespace
 
 void activateByInput(View *view, const char *how) {
   view->setActive(true);

@@ -4,6 +4,8 @@
 
 struct View;
 
+// The trace line of a view becoming active or inactive, with how in brackets when given.
+void traceActivation(const View *view, bool on, const char *how);
 // A view becomes active by input: the Find dialog follows it and views minimised together
 // come back.
 void activateByInput(View *view, const char *how);

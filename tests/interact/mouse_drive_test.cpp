@@ -3,7 +3,6 @@
 // messages of the views, and then takes a screenshot.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "app/clipboard_holder.h"
@@ -57,8 +56,7 @@ int distinctColours(const PixelImage &shot, View *view) {
 std::string moveTo(POINT point) { return "mousemove " + std::to_string(point.x) + " " + std::to_string(point.y) + "\n"; }
 
 TEST(MouseDrive, DoubleClickWheelAndCopyWithTheRealMouse) {
-  const char *folder = screenshotFolder();
-  if (!folder) GTEST_SKIP() << "runs from paint_screenshot.sh, which plays the mouse steps";
+  if (!screenshotFolder()) GTEST_SKIP() << "runs from paint_screenshot.sh, which plays the mouse steps";
   resetViewWorld();
   gTickSource = nullptr;  // double clicks are timed by the real clock here
   loadPaintResources();
@@ -81,11 +79,7 @@ TEST(MouseDrive, DoubleClickWheelAndCopyWithTheRealMouse) {
                       moveTo(screenPoint(first, 10, 20)) + "click 1\nsleep 0.4\nclick 5\nclick 5\n" +
                       moveTo(screenPoint(first, 7, 3)) + "keydown ctrl+shift\nclick 3\nkeyup ctrl+shift\n" +
                       "mousemove 5 5\n";
-  std::string stepsPath = windowsPath(folder) + "\\steps";
-  FILE *file = fopen(stepsPath.c_str(), "wb");
-  ASSERT_NE(nullptr, file);
-  fputs(steps.c_str(), file);
-  fclose(file);
+  ASSERT_TRUE(writeScreenshotSteps(steps));
   PixelImage shot(false);
   ASSERT_TRUE(takeScreenshot("mouse_drive", &shot)) << "no screenshot came";
   pumpUntil([] { return false; }, 300);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "view/paint_layers.h"
 #include "view/pixel_image.h"
@@ -47,6 +48,9 @@ const char *screenshotFolder();
 // Lets Wine show what was painted, asks paint_screenshot.sh for a screenshot of the display
 // and loads it; it stays in the folder as <name>.png. False when none came within 60 s.
 bool takeScreenshot(const char *name, PixelImage *shot);
+// xdotool commands, one a line, that paint_screenshot.sh plays on the display before it takes
+// the next screenshot; false when they could not be written.
+bool writeScreenshotSteps(const std::string &steps);
 // Pixels of a rectangle of a screenshot with exactly the colour, or (kInk) pixels of text:
 // one channel at least below half, which no background or band colour has.
 const uint32_t kInk = 1;
