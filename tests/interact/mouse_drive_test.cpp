@@ -72,15 +72,21 @@ TEST(MouseDrive, DoubleClickWheelAndCopyWithTheRealMouse) {
     view->state.topLine = 0;
     view->recomposeAndRepaint(0);
   });
-  pumpUntil([] { return false; }, 500);
+  // The mouse steps need the views on the display, which Wine may map late.
+  PixelImage shot(false);
+  for (int tries = 0; tries < 10; tries++) {
+    ASSERT_TRUE(takeScreenshot("mouse_drive_before", &shot)) << "no screenshot came";
+    if (distinctColours(shot, middle) > 2) break;
+    forEachView([](View *view) { view->repaint(0); });
+  }
+  ASSERT_GT(distinctColours(shot, middle), 2) << "the views never showed";
   int lastWidth = last->winW;
 
-  std::string steps = moveTo(screenPoint(middle, 6, 20)) + "click --repeat 2 --delay 80 1\n" +
+  std::string steps = moveTo(screenPoint(middle, 6, 20)) + "click --repeat 2 --delay 50 1\n" +
                       moveTo(screenPoint(first, 10, 20)) + "click 1\nsleep 0.4\nclick 5\nclick 5\n" +
                       moveTo(screenPoint(first, 7, 3)) + "keydown ctrl+shift\nclick 3\nkeyup ctrl+shift\n" +
                       "mousemove 5 5\n";
   ASSERT_TRUE(writeScreenshotSteps(steps));
-  PixelImage shot(false);
   ASSERT_TRUE(takeScreenshot("mouse_drive", &shot)) << "no screenshot came";
   pumpUntil([] { return false; }, 300);
 
