@@ -24,6 +24,11 @@
 
 const char *const kLoadCollectionHeader = ":snapfile pxk,1.0.7,lprefix=:file:,memory";
 
+// Blocks up to this size are sized from their header; the name line and the closing empty
+// line need the tail room beside the text.
+static const int64_t kLargestPresizedBlock = 256 << 20;
+static const int64_t kBlockTailRoom = 1024;
+
 TextSet *gLoadTarget = nullptr;
 TextBlock *gLoadTargetBlock = nullptr;
 int32_t gLoadState = kLoadPassAll;
@@ -81,6 +86,33 @@ static int storeLine(const char *line, int length) {
   return logError(0, "missing load target") + 19;
 }
 
+// A file's header line carries its size: the block it opens is sized for the whole text at
+// once instead of growing while the lines come in, each growth copying the text so far.
+// Stored lines gain a blank each; the room for it is an estimate, and a file whose lines are
+// shorter still grows as before.
+static void sizeOpenedBlock(const char *line, int length) {
+  TextSet *set = gLoadTarget;
+  if (!set || !set->prefixLength || line[0] != set->prefixText()[0] || length <= set->prefixLength ||
+      strncmp(line, set->prefixText(), set->prefixLength))
+    return;
+  const char *field = strstr(line, " size=");
+  int64_t size = field ? parseNum64Any(field + 6) : 0;
+  if (size <= 0 || size > kLargestPresizedBlock) return;
+  TextBlock *block = set->blockAt(set->blockCount - 1);
+  int64_t wanted = block->length + size + size / 4 + kBlockTailRoom;
+  if (block->isOpen() && block->capacity < wanted) block->reserve(wanted);
+}
+
+void beginLoadInto(TextSet *target) {
+  gLoadTarget = target;
+  gLoadTargetBlock = nullptr;
+  gLoadState = kLoadInsertHeader;
+  gLineSink = loadLineCallback;
+  gProgressCallback = loadProgressCallback;
+  setLoadThrottles();
+  gLoadStats.begin(0);
+}
+
 int loadLineCallback(const char *text, int length, bool addLineEnd) {
   if (aborted()) return 19;
   if (length <= 0) length = static_cast<int>(strlen(text));
@@ -91,7 +123,10 @@ int loadLineCallback(const char *text, int length, bool addLineEnd) {
   if (addLineEnd) buffer[n++] = '\n';
   buffer[n] = 0;
   int rc = storeLine(buffer, n);
-  gLoadPreviewText.add(text, static_cast<int>(strnlen(text, n)));
+  if (!rc) sizeOpenedBlock(buffer, n);
+  // The band takes text only until it is full; measuring every line for it costs time.
+  if (gLoadPreviewText.writePos.load(std::memory_order_relaxed) < kLoadPreviewSize)
+    gLoadPreviewText.add(text, static_cast<int>(strnlen(text, n)));
   if (!isLoadRunning() && gSinkPumpThrottle.due()) pumpMessages();
   return rc;
 }

@@ -23,6 +23,9 @@ extern TextSet *gLoadTarget;
 extern TextBlock *gLoadTargetBlock;
 extern int32_t gLoadState;
 
+// Starts a load into the set as the load command does: the header state, the line sink and
+// progress callbacks, the throttles and fresh statistics.
+void beginLoadInto(TextSet *target);
 int loadLineCallback(const char *text, int length, bool addLineEnd);
 int loadProgressCallback(Coi *item, int files, int lines, int megabytes, int skipped, const char *skippedExts);
 int loadFileDataCallback(const char *name, int64_t *lines, int64_t *bytes);

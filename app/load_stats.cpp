@@ -8,6 +8,7 @@
 #include "app/load_preview.h"
 #include "app/message_log.h"
 #include "app/text_set.h"
+#include "archive/zip_log.h"
 #include "core/file_helpers.h"
 #include "core/host_callbacks.h"
 #include "core/init_order.h"
@@ -48,6 +49,7 @@ void LoadStats::begin(int previewMode) {
   stopTick.store(0, std::memory_order_relaxed);
   shownSecond = 0;
   resetSnapProgress();
+  gSkippedEntries = 0;
   resetTransferStats();
   gLoadPreviewText.previewMode = previewMode;
   gLoadPreviewText.startTick = getTickCount64();
@@ -60,6 +62,8 @@ void LoadStats::report() {
   int64_t stopped = stopTick.load(std::memory_order_relaxed);
   int64_t ms = (stopped ? stopped : getTickCount64()) - startTick;
   logMessage("loaded %lu files, %lu lines, %s msec.", fileCount, lineCount, numToDec(ms));
+  // Each skipped entry was reported when it was passed over; the summary counts them.
+  if (gSkippedEntries) logMessage("[note] skipped %s archive entries.", numToDec(gSkippedEntries));
   if (gConfigTable.getInt(kSettingShowSpeed)) {
     double km, kmh, miles, mph, mach;
     kmAndSpeed(lineCount, ms, &km, &kmh, &miles, &mph, &mach);

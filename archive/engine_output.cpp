@@ -130,8 +130,10 @@ int zipFlushOutput(UnzipState *state, const uint8_t *bytes, uint32_t count, int 
   state->crc = crc32Update(state->crc, bytes, count);
   state->decodedCount += count;
   // More output than the entry declares can only be a broken or hostile stream: stop decoding.
-  if (state->memoryOutput && state->decodedCount > state->localHeader.uncompressedSize)
+  if (state->memoryOutput && state->decodedCount > state->localHeader.uncompressedSize) {
+    failEntry(state, "size differs from its header");
     return 2;
+  }
   if (state->statusFn && state->statusFn(state, 2, state->zipName, state->filename, nullptr))
     return 80;
   if (state->options.testOnly || count == 0)

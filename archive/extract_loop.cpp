@@ -1,5 +1,7 @@
 #include "archive/extract_loop.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +15,7 @@
 #include "archive/memory_file.h"
 #include "archive/memory_output.h"
 #include "archive/zip_listing.h"
+#include "archive/zip_log.h"
 #include "archive/zip_match.h"
 #include "archive/zip_scan.h"
 #include "core/strings.h"
@@ -35,6 +38,27 @@ struct ExtractLoop {
   int64_t savedExtraBytes;
 };
 
+bool walksPastDamage(const UnzipState *state) { return state->memoryOutput && state->deliverCallback; }
+
+void failEntry(UnzipState *state, const char *reason) {
+  if (!state->entryFailure)
+    state->entryFailure = reason;
+}
+
+// Refuses the entry at hand (0). A walk reports the entries it passes over; a load or a
+// listing stays silent, as the engine's own messages are.
+__attribute__((format(gnu_printf, 2, 3))) static int refuseInWalk(UnzipState *state, const char *format, ...) {
+  if (!walksPastDamage(state))
+    return 0;
+  char reason[100];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(reason, sizeof reason, format, args);
+  va_end(args);
+  zipSkipEntry(8, state->filename, state->zipName, "%s", reason);
+  return 0;
+}
+
 int zipCheckEntry(UnzipState *state) {
   EntryInfo *info = state->currentInfo;
   const CentralHeader *h = &state->centralHeader;
@@ -56,13 +80,14 @@ int zipCheckEntry(UnzipState *state) {
       zipMessage(state, 0, "   skipping: %-22s  need %s compat. v%u.%u (can do v%u.%u)\n", name,
                  vms ? "VMS" : "PK", h->versionNeeded[0] / 10u, h->versionNeeded[0] % 10u,
                  limit / 10, limit % 10);
-    return 0;
+    return refuseInWalk(state, "needs version %u.%u to extract", h->versionNeeded[0] / 10u,
+                        h->versionNeeded[0] % 10u);
   }
   if (vms && !state->options.testOnly && state->overwriteMode != 1) {
     zipMessage(state, 0, "\n%s:  stored in VMS format.  Extract anyway? (y/n) ", name);
     // The engine never reads the console: no answer refuses the entry.
     state->answer[0] = 0;
-    return 0;
+    return refuseInWalk(state, "stored in VMS format");
   }
   unsigned method = h->method;
   if ((method >= 1 && method <= 5) || method == 7 || method >= 10) {
@@ -74,12 +99,12 @@ int zipCheckEntry(UnzipState *state) {
         zipMessage(state, 0, "   skipping: %-22s  unsupported compression method %u\n", name,
                    method);
     }
-    return 0;
+    return refuseInWalk(state, "unsupported compression method %u", method);
   }
   if (info->encrypted) {
     if (tell)
       zipMessage(state, 0, "   skipping: %-22s  encrypted (not supported)\n", name);
-    return 0;
+    return refuseInWalk(state, "encrypted");
   }
   free(info->centralName);
   info->centralName = strdup(state->filename);
@@ -303,31 +328,53 @@ static int seekLocalHeader(UnzipState *state, uint32_t number, int64_t *savedExt
   }
 }
 
+// The entry's name: the central directory's until the local header has been compared with it.
+static const char *entryName(const UnzipState *state, const EntryInfo *info) {
+  return info->centralName ? info->centralName : state->filename;
+}
+
+// An entry the list cannot extract: a walk reports it and goes on with a warning; a load
+// keeps the failure's result.
+static int entryFailed(UnzipState *state, const EntryInfo *info, int result, int failure,
+                       const char *reason) {
+  if (!walksPastDamage(state))
+    return failure;
+  zipSkipEntry(8, entryName(state, info), state->zipName, "%s", reason);
+  return raise(result, 1);
+}
+
 int zipExtractEntryList(UnzipState *state, uint32_t count, uint32_t *attempted,
                         int64_t *savedExtraBytes) {
+  static const char kBadLocal[] = "bad local header";
+  bool walk = walksPastDamage(state);
   int result = 0;
   for (uint32_t i = 0; i < count; i++) {
     ++*attempted;
     state->currentInfo = &state->entryInfo[i];
     EntryInfo *info = state->currentInfo;
+    state->entryFailure = nullptr;
     bool found;
     int sought = seekLocalHeader(state, *attempted, savedExtraBytes, &found);
-    if (sought)
-      result = sought;
-    if (!found)
+    if (!found) {
+      result = entryFailed(state, info, result, sought, kBadLocal);
       continue;
+    }
+    // A found header after re-compensation is a warning to a walk, which goes on past it.
+    if (sought)
+      result = walk ? raise(result, 1) : sought;
     int error = zipReadLocalHeader(state);
     if (error) {
       zipMessage(state, 1, "file #%lu:  bad local header\n", (unsigned long)*attempted);
-      result = error;
+      result = entryFailed(state, info, result, error, kBadLocal);
       continue;
     }
     error = zipReadString(state, state->localHeader.nameLength, kStringLocalFileName);
-    result = raise(result, error);
     if (error > 1) {
       zipMessage(state, 1, "%s:  bad filename length (%s)\n", state->filename, "local");
+      result = entryFailed(state, info, result, raise(result, error), kBadLocal);
       continue;
     }
+    result = raise(result, error);
     if (info->centralName) {
       if (strcmp(info->centralName, state->filename) != 0) {
         zipMessage(state, 0,
@@ -352,11 +399,12 @@ int zipExtractEntryList(UnzipState *state, uint32_t count, uint32_t *attempted,
       result = raise(result, 1);
     }
     error = zipReadString(state, local->extraLength, kStringExtraField);
-    result = raise(result, error);
     if (error > 1) {
       zipMessage(state, 1, "%s:  bad extra field length (%s)\n", state->filename, "local");
+      result = entryFailed(state, info, result, raise(result, error), kBadLocal);
       continue;
     }
+    result = raise(result, error);
     if (!state->options.testOnly && !state->options.toStdout && !state->memoryOutput && mapname(state, 0)) {
       result = raise(result, 2);
       continue;
@@ -365,6 +413,11 @@ int zipExtractEntryList(UnzipState *state, uint32_t count, uint32_t *attempted,
       return 80;
     state->diskFull = 0;
     error = zipExtractMember(state);
+    // An output refused without a reason is the deliver callback's stop: it ends the walk.
+    if (error >= 2 && state->entryFailure && !state->diskFull) {
+      result = entryFailed(state, info, result, raise(result, error), state->entryFailure);
+      continue;
+    }
     result = raise(result, error);
     if (state->diskFull > 1 || result >= 2)
       return result;
@@ -419,9 +472,11 @@ static int decoderResult(UnzipState *state, int decoded, const char *verb) {
     return decoded;
   if (decoded == 3) {
     reportDecodeError(state, "not enough memory to ", verb);
+    failEntry(state, "not enough memory to decompress");
     return 6;
   }
   reportDecodeError(state, "invalid compressed data to ", verb);
+  failEntry(state, "invalid compressed data");
   return 2;
 }
 
@@ -436,6 +491,8 @@ static int explodeResult(UnzipState *state, int decoded) {
              over ? "\n  error:" : "\n  warning:", state->filename, (long)state->usedCsize,
              (unsigned long)state->localHeader.uncompressedSize, over ? "    " : "  ",
              (unsigned long)compressed, "", "", "");
+  if (over)
+    failEntry(state, "invalid compressed data");
   return over ? 2 : 1;
 }
 
@@ -444,6 +501,7 @@ static int checkDecodedSize(UnzipState *state, const char *verb) {
   if (state->decodedCount == state->localHeader.uncompressedSize)
     return 0;
   reportDecodeError(state, "invalid compressed data to ", verb);
+  failEntry(state, "size differs from its header");
   return 2;
 }
 
@@ -515,6 +573,7 @@ int zipExtractMember(UnzipState *state) {
       zipMessage(state, 1, "%-22s ", state->filename);
     zipMessage(state, 1, " bad CRC %08lx  (should be %08lx)\n", (unsigned long)state->crc,
                (unsigned long)state->localHeader.crc);
+    failEntry(state, "bad CRC");
     result = 2;
   } else if (result < 2 && state->options.testOnly) {
     if (state->extraField)

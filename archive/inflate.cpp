@@ -7,6 +7,7 @@
 #include "archive/engine_output.h"
 #include "archive/extra_field.h"
 #include "archive/window_copy.h"
+#include "core/byte_order.h"
 
 static const uint16_t kLengthBase[2][31] = {
     {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27, 31,
@@ -222,6 +223,139 @@ int buildHuffmanTable(UnzipState *, const uint8_t *lengths, int count, int simpl
   return freeSlots != 0 && longest != 1;
 }
 
+// Input at hand that lets the fast loop decode a whole literal or match without end checks:
+// one code pair takes at most 60 bits (Deflate64), read in two refills of at most 8 bytes.
+enum { kFastInput = 16 };
+
+// Hands a full window on and starts it again; 0, or the flush's result. The caller's copy of
+// the window size spares a reload after every byte stored.
+static int flushFullWindow(UnzipState *state, uint32_t windowSize, uint32_t *w) {
+  if (*w != windowSize)
+    return 0;
+  state->windowPos = *w;
+  int result = flushWindow(state, *w);
+  if (!result)
+    *w = 0;
+  return result;
+}
+
+// Copies a match into the window piece by piece, flushing the window whenever it is full.
+static int copyMatch(UnzipState *state, uint8_t *window, uint32_t windowSize, bool direct,
+                     uint32_t source, uint32_t *windowPos, uint32_t length) {
+  uint32_t w = *windowPos;  // a local: the window's byte stores cannot touch it
+  uint32_t distance = w - source;
+  if (distance <= w && length < windowSize - w) {
+    // The whole match lies behind the output inside the window: copy it at once, eight
+    // bytes a step where the source runs at least eight bytes behind.
+    uint8_t *out = window + w;
+    const uint8_t *from = out - distance;
+    if (distance >= 8)
+      for (; length >= 8; length -= 8, out += 8, from += 8)
+        memcpy(out, from, 8);
+    while (length--)
+      *out++ = *from++;
+    *windowPos = (uint32_t)(out - window);
+    return 0;
+  }
+  do {
+    if (!copyMatchPiece(window, windowSize, direct, false, source, w, length))
+      return 1;
+    if (int result = flushFullWindow(state, windowSize, &w))
+      return result;
+  } while (length);
+  *windowPos = w;
+  return 0;
+}
+
+// The hot loop of a block while plenty of input is at hand: the bits come from a 64-bit
+// holder filled without end checks, and the input position stays in registers (the window
+// stores could otherwise alias the state). It leaves when the input runs low, at the end of
+// the block (*ended) or on an error, handing back what the 32-bit holder of the careful loop
+// can take: whole unused bytes return to the input.
+static int inflateFast(UnzipState *state, const HuffEntry *litTable, const HuffEntry *distTable,
+                       int litBits, int distBits, uint32_t *bitBuffer, int *bitCount, uint32_t *windowPos,
+                       bool *ended) {
+  const uint8_t *in = state->inPtr;
+  const uint8_t *const start = in;
+  int32_t avail = state->inCount;
+  uint64_t bits = *bitBuffer;
+  int have = *bitCount;
+  uint32_t w = *windowPos;
+  uint8_t *const window = state->window;
+  const uint32_t windowSize = state->windowSize;
+  const bool direct = window == state->memBuffer;
+  const uint64_t litMask = kMask[litBits];
+  const uint64_t distMask = kMask[distBits];
+  int result = 0;
+  // Eight bytes are loaded at once and as many whole ones kept as fit; the bits loaded above
+  // them are the bytes the next refill loads again at the same places.
+  auto refill = [&]() {
+    bits |= readLe64(in) << have;
+    int take = (63 - have) >> 3;
+    in += take;
+    avail -= take;
+    have += take * 8;
+  };
+  auto dump = [&](unsigned n) {
+    bits >>= n;
+    have -= (int)n;
+  };
+  while (avail >= kFastInput) {
+    refill();
+    const HuffEntry *t = litTable + (bits & litMask);
+    unsigned op = t->op;
+    while (op > kOpLiteral && op != kOpInvalid) {
+      dump(t->bits);
+      t = t->sub + (bits & kMask[op - 32]);
+      op = t->op;
+    }
+    if (op == kOpInvalid) {
+      result = 1;
+      break;
+    }
+    dump(t->bits);
+    if (op == kOpLiteral) {
+      window[w++] = (uint8_t)t->value;
+      if ((result = flushFullWindow(state, windowSize, &w)) != 0)
+        break;
+      continue;
+    }
+    if (op == kOpEnd) {
+      *ended = true;
+      break;
+    }
+    uint32_t length = t->value + (uint32_t)(bits & kMask[op]);
+    dump(op);
+    refill();
+    t = distTable + (bits & distMask);
+    op = t->op;
+    while (op > kOpLiteral && op != kOpInvalid) {
+      dump(t->bits);
+      t = t->sub + (bits & kMask[op - 32]);
+      op = t->op;
+    }
+    if (op > 16) {
+      result = 1;
+      break;
+    }
+    dump(t->bits);
+    uint32_t source = w - t->value - (uint32_t)(bits & kMask[op]);
+    dump(op);
+    if ((result = copyMatch(state, window, windowSize, direct, source, &w, length)) != 0)
+      break;
+  }
+  int back = have / 8 < in - start ? have / 8 : (int)(in - start);
+  in -= back;
+  avail += back;
+  have -= 8 * back;
+  state->inPtr = const_cast<uint8_t *>(in);
+  state->inCount = avail;
+  *bitBuffer = (uint32_t)(bits & (((uint64_t)1 << have) - 1));
+  *bitCount = have;
+  *windowPos = w;
+  return result;
+}
+
 int inflateCodes(UnzipState *state, const HuffEntry *litTable, const HuffEntry *distTable,
                  int litBits, int distBits) {
   uint32_t b = state->bitBuffer;
@@ -234,6 +368,15 @@ int inflateCodes(UnzipState *state, const HuffEntry *litTable, const HuffEntry *
   const uint32_t distMask = kMask[distBits];
 
   for (;;) {
+    if (state->inCount >= kFastInput && k >= 0) {
+      bool ended = false;
+      int result = inflateFast(state, litTable, distTable, litBits, distBits, &b, &k, &w, &ended);
+      if (result)
+        return result;
+      if (ended)
+        break;
+      continue;
+    }
     NEED_BITS(litBits);
     const HuffEntry *t = litTable + (b & litMask);
     unsigned op = t->op;
@@ -248,13 +391,8 @@ int inflateCodes(UnzipState *state, const HuffEntry *litTable, const HuffEntry *
     DUMP_BITS(t->bits);
     if (op == kOpLiteral) {
       window[w++] = (uint8_t)t->value;
-      if (w == windowSize) {
-        state->windowPos = w;
-        int result = flushWindow(state, w);
-        if (result)
-          return result;
-        w = 0;
-      }
+      if (int result = flushFullWindow(state, windowSize, &w))
+        return result;
       continue;
     }
     if (op == kOpEnd)
@@ -280,18 +418,8 @@ int inflateCodes(UnzipState *state, const HuffEntry *litTable, const HuffEntry *
     NEED_BITS(op);
     uint32_t source = w - t->value - (b & kMask[op]);
     DUMP_BITS(op);
-
-    do {
-      if (!copyMatchPiece(window, windowSize, direct, false, source, w, length))
-        return 1;
-      if (w == windowSize) {
-        state->windowPos = w;
-        int result = flushWindow(state, w);
-        if (result)
-          return result;
-        w = 0;
-      }
-    } while (length);
+    if (int result = copyMatch(state, window, windowSize, direct, source, &w, length))
+      return result;
   }
   state->bitBuffer = b;
   state->bitCount = k;
@@ -316,13 +444,8 @@ int inflateStored(UnzipState *state) {
     NEED_BITS(8);
     state->window[w++] = (uint8_t)b;
     DUMP_BITS(8);
-    if (w == state->windowSize) {
-      state->windowPos = w;
-      int result = flushWindow(state, w);
-      if (result)
-        return result;
-      w = 0;
-    }
+    if (int result = flushFullWindow(state, state->windowSize, &w))
+      return result;
   }
   state->bitBuffer = b;
   state->bitCount = k;
@@ -437,8 +560,9 @@ int inflateDynamic(UnzipState *state) {
   if (result)
     return result;
 
+  // Wide first-level tables: most codes decode in one lookup.
   HuffEntry *lit = nullptr;
-  int litBits = 9;
+  int litBits = 10;
   result = buildHuffmanTable(state, lengths, litCount, 257, state->lengthBase,
                              state->lengthExtra, &lit, &litBits);
   if (litBits == 0)
@@ -452,7 +576,7 @@ int inflateDynamic(UnzipState *state) {
     return result;
   }
   HuffEntry *dist = nullptr;
-  int distBits = 6;
+  int distBits = 9;
   result = buildHuffmanTable(state, lengths + litCount, distCount, 0, state->distBase,
                              state->distExtra, &dist, &distBits);
   if (result == 1)

@@ -44,14 +44,18 @@ int openMemFile(UnzipState *state) {
   if (text)
     size = size > 0x7FFFFFFFu ? (size > 0xFFFFFFFEu ? size : 0xFFFFFFFEu) : size * 2;
   if ((int64_t)size > gMaxLoadSize || size > 0xFFFFFFFFu - kEntrySlack) {
-    zipLog(9, "object too large, cannot read: %s", state->filename);
+    failEntry(state, "object too large");
+    if (!walksPastDamage(state))
+      zipLog(9, "object too large, cannot read: %s", state->filename);
     return 0;
   }
   // The receivers keep ten zero bytes behind an entry's content: room for them now spares
   // moving every entry later.
   state->memBuffer = (uint8_t *)malloc((size_t)size + kEntrySlack);
-  if (!state->memBuffer)
+  if (!state->memBuffer) {
+    failEntry(state, "out of memory");
     return 0;
+  }
   memset(state->memBuffer + size, 0, kEntrySlack);
   state->memSize = size;
   state->memWritePos = state->memBuffer;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,6 +50,9 @@ struct TarLoop {
   bool stop;
   int result;
   int64_t time;
+  int64_t offset;      // bytes of the archive read so far
+  int64_t blockStart;  // where the block read last begins
+  char damage[600];    // what broke the archive, for its one report
 };
 
 } // namespace
@@ -100,8 +105,26 @@ int getArchiveFileStat(const char *name, bool *folder, bool *readable, bool *wri
 // Reads the next block; false when the input failed.
 static bool readBlock(TarLoop *t, void *destination, int32_t *count) {
   *count = zipreadRead(t->state, destination, 1, kBlock, t->handle);
+  t->blockStart = t->offset;
+  if (*count > 0)
+    t->offset += *count;
   return *count >= 0;
 }
+
+// The archive is broken from the block read last on: reading ends there with one report.
+__attribute__((format(gnu_printf, 2, 3))) static void breakArchive(TarLoop *t, const char *format, ...) {
+  if (t->mode == kBroken)
+    return;
+  t->mode = kBroken;
+  va_list args;
+  va_start(args, format);
+  vsnprintf(t->damage, sizeof t->damage, format, args);
+  va_end(args);
+}
+
+static void breakAtHeader(TarLoop *t) { breakArchive(t, "bad header"); }
+
+static void breakInEntry(TarLoop *t) { breakArchive(t, "cut off inside %s", t->name); }
 
 // Decides whether a file entry of the extract mode is taken.
 static bool takeEntry(TarLoop *t, int64_t size) {
@@ -119,7 +142,7 @@ static bool takeEntry(TarLoop *t, int64_t size) {
 static void startFile(TarLoop *t, int64_t size) {
   t->remaining = size;
   if (size < 0) {
-    t->mode = kBroken;
+    breakAtHeader(t);
     return;
   }
   t->headerState = kData;
@@ -132,7 +155,7 @@ static void startFile(TarLoop *t, int64_t size) {
   if (!takeEntry(t, size))
     return;
   if (tooLarge(size)) {
-    zipLog(8, "object too large, skipping: %s within %s", t->name, t->archive);
+    zipSkipEntry(8, t->name, t->archive, "object too large");
     return;
   }
   t->held = (uint8_t *)malloc((size_t)size + kSpare);
@@ -155,7 +178,7 @@ static void folderEntry(TarLoop *t) {
 // Reads the block that holds the name of the next entry.
 static void readLongName(TarLoop *t, int64_t size) {
   if (size < 0 || size >= kBlock) {
-    t->mode = kBroken;
+    breakAtHeader(t);
     return;
   }
   int32_t count;
@@ -166,7 +189,7 @@ static void readLongName(TarLoop *t, int64_t size) {
     return;
   }
   if (count != kBlock || t->name[kBlock - 1] != 0 || (int64_t)strlen(t->name) > size) {
-    t->mode = kBroken;
+    breakArchive(t, "bad long name");
     return;
   }
   t->remaining = 0;
@@ -182,8 +205,7 @@ static void skipData(TarLoop *t, int64_t size) {
       t->result = 9;
       t->stop = true;
     } else if (count != kBlock) {
-      zipLog(9, "unexpected end of file (%d): %s\n", kData, t->archive);
-      t->mode = kBroken;
+      breakInEntry(t);
       return;
     }
   }
@@ -191,7 +213,7 @@ static void skipData(TarLoop *t, int64_t size) {
 
 static void otherEntry(TarLoop *t, int64_t size) {
   if (size < 0) {
-    t->mode = kBroken;
+    breakAtHeader(t);
     return;
   }
   if (t->mode == kTarList && t->state->listCallback &&
@@ -208,7 +230,7 @@ static bool readHeader(TarLoop *t) {
   int64_t size = parseOctal(field + 124, 12);
   t->time = parseOctal(field + 136, 12);
   if (parseOctal(field + 100, 8) == -1 || t->time == -1) {
-    t->mode = kBroken;
+    breakAtHeader(t);
     return true;
   }
   char type = field[156];
@@ -285,26 +307,29 @@ static void readArchive(TarLoop *t) {
       t->result = 9;
       return;
     }
-    if (count != kBlock) {
-      zipLog(9, "unexpected end of file (%d): %s\n", t->headerState, t->archive);
-      t->mode = kBroken;
-      t->remaining = 0;
-    }
     if (t->headerState != kData) {
-      if (count == 0 || t->block[0] == 0)
+      // Without the closing zero blocks the archive ends after its last entry: all is there.
+      if (count == 0) {
+        zipLog(9, "unexpected end of file (%d): %s\n", t->headerState, t->archive);
         return;
-      if (!readHeader(t))
+      }
+      if (count != kBlock)
+        breakArchive(t, "cut off inside a header");
+      else if (t->block[0] == 0 || !readHeader(t))
         return;
+    } else if (count < kBlock && count < t->remaining) {
+      breakInEntry(t);
     } else {
       appendData(t);
     }
-    if (t->headerState == kData && t->remaining == 0)
-      finishEntry(t);
     if (t->mode == kBroken) {
-      zipLog(9, "error: broken archive: %s", t->archive);
+      zipLog(9, "broken archive, loading ended at byte %lld (%s): %s", (long long)t->blockStart, t->damage,
+             t->archive);
       t->result = 1;
       return;
     }
+    if (t->headerState == kData && t->remaining == 0)
+      finishEntry(t);
   }
 }
 

@@ -23,8 +23,9 @@ inline bool copyMatchPiece(uint8_t *window, uint32_t windowSize, bool direct, bo
     memset(window + w, 0, piece);
     w += piece;
     source += piece;
-  } else if (w - source >= piece) {
-    memmove(window + w, window + source, piece);
+  } else if (w - source >= piece && piece >= 32) {
+    // Apart: one block copy; most matches are shorter and cheaper copied in the loop below.
+    memcpy(window + w, window + source, piece);
     w += piece;
     source += piece;
   } else {

@@ -215,6 +215,7 @@ struct UnzipState {
   const uint32_t *crcTable;
   uint32_t crc;
   uint64_t decodedCount; // bytes the decoders produced for the current entry
+  const char *entryFailure; // why the entry at hand failed, for the report of a walk
   uint8_t *inBuffer;
   uint8_t *inPtr;
   int32_t inCount;
@@ -355,6 +356,12 @@ void countUnmatchedName(UnzipState *state);
 const ZipVersionRecord *zipVersionInfo();
 void zipVersionInfoCopy(ZipVersionRecord *record);
 void releaseMemFileOut(MemFileOut *out);
+
+// A walk (memory output to a deliver callback) passes over an entry that cannot be
+// extracted, reports it and goes on with the next one; a single-entry load fails with it.
+bool walksPastDamage(const UnzipState *state);
+// Records why the entry at hand failed; the first reason found stands.
+void failEntry(UnzipState *state, const char *reason);
 
 // Formats a message into the state's scratch text and hands it to the message function.
 int zipMessage(UnzipState *state, int flags, const char *format, ...)

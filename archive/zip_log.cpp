@@ -4,6 +4,7 @@
 #include <cstdio>
 
 ZipLogCallback gZipLogCallback;
+int64_t gSkippedEntries = 0;
 
 // One archive job at a time, so one shared text buffer is enough.
 static char gZipLogText[1001];
@@ -31,4 +32,14 @@ int zipLog(int level, const char *format, ...) {
   if (prefix)
     printf("%s: %s\n", prefix, gZipLogText);
   return 0;
+}
+
+int zipSkipEntry(int level, const char *entry, const char *archive, const char *reasonFormat, ...) {
+  char reason[200];
+  va_list args;
+  va_start(args, reasonFormat);
+  vsnprintf(reason, sizeof reason, reasonFormat, args);
+  va_end(args);
+  gSkippedEntries++;
+  return zipLog(level, "%s, skipping: %s within %s", reason, entry, archive);
 }

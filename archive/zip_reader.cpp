@@ -215,7 +215,7 @@ static int selectWithinLimit(void *user, const char *name, uint32_t flags, uint3
       return answer;
   }
   if ((int64_t)((uint64_t)sizeHigh << 32 | sizeLow) > gMaxLoadSize) {
-    zipLog(8, "object too large, skipping: %s within %s", name, walk->archive);
+    zipSkipEntry(8, name, walk->archive, "object too large");
     return 1;
   }
   return 0;

@@ -1,5 +1,7 @@
-// Loads a folder tree into the text store the way the browser does (tree walk, snapfile
-// writer, line sink) and compares the time with plainly reading the same files.
+// The load road on a folder tree: loaded into the text store the way the browser does it
+// (tree walk, snapfile writer, line sink) against reading its files; walked with command
+// code 3 and an empty hook against a FindFirstFile/FindNextFile recursion; and a zip and a
+// tar of the same tree loaded against the folder.
 #include <windows.h>
 
 #include <cstdio>
@@ -13,7 +15,9 @@
 #include "bench/bench_clock.h"
 #include "core/file_set.h"
 #include "core/host_callbacks.h"
+#include "core/options.h"
 #include "core/param_parser.h"
+#include "core/snapfile_writer.h"
 #include "core/tree_walker.h"
 
 namespace {
@@ -33,15 +37,15 @@ void listFiles(const std::string &folder, std::vector<std::string> *files) {
   FindClose(search);
 }
 
-// The baseline: every file read whole, with the folder search that finds them.
-double timeRead(const std::string &root, long long *bytes) {
+// The baselines: the folder search that finds every file, and with each file read whole.
+double timeRead(const std::string &root, bool readFiles, long long *bytes) {
   static std::vector<char> buffer(1 << 20);
   double t0 = nowMs();
   std::vector<std::string> files;
   listFiles(root, &files);
   *bytes = 0;
-  for (const std::string &path : files) {
-    FILE *f = fopen(path.c_str(), "rb");
+  for (size_t i = 0; readFiles && i < files.size(); i++) {
+    FILE *f = fopen(files[i].c_str(), "rb");
     if (!f) continue;
     size_t n;
     while ((n = fread(buffer.data(), 1, buffer.size(), f)) > 0) *bytes += n;
@@ -50,43 +54,82 @@ double timeRead(const std::string &root, long long *bytes) {
   return nowMs() - t0;
 }
 
-double timeLoad(const std::string &root) {
-  gTextSet.clear();
-  double t0 = nowMs();
+int emptyHook(Coi *) { return 0; }
+
+void selectRoot(const std::string &root) {
   resetFileSet();
   addSingleDirRoot(root.c_str());
-  gLoadTarget = &gTextSet;
-  gLoadState = kLoadInsertHeader;
-  gLineSink = loadLineCallback;
-  gProgressCallback = loadProgressCallback;
-  setLoadThrottles();
-  gLoadStats.begin(0);
   gWalkStopped = 0;
+}
+
+double timeWalk(const std::string &root) {
+  double t0 = nowMs();
+  selectRoot(root);
+  gItemHook = emptyHook;
+  int files = 0, dirs = 0;
+  int64_t bytes = 0;
+  walkAllTrees(3, &files, &dirs, &bytes);
+  return nowMs() - t0;
+}
+
+// A folder or an archive loaded into the store; the counts of the load go to *counts.
+double timeLoad(const std::string &root, std::string *counts) {
+  gTextSet.clear();
+  double t0 = nowMs();
+  selectRoot(root);
+  beginLoadInto(&gTextSet);
   int files = 0, dirs = 0;
   int64_t bytes = 0;
   walkAllTreesWithProgress(2, &files, &dirs, &bytes);
   gTextSet.finish();
-  return nowMs() - t0;
+  double ms = nowMs() - t0;
+  char text[100];
+  snprintf(text, sizeof text, "%d files, %d lines", gTextSet.fileCount(), gTextSet.totalLines);
+  *counts = text;
+  return ms;
 }
+
+struct Best {
+  double ms = 1e30;
+  std::string counts;
+  void take(double t, const std::string &text) {
+    if (t < ms) ms = t;
+    counts = text;
+  }
+};
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc < 2) {
-    fprintf(stderr, "usage: folder_load_bench <folder>\n");
+  if (argc != 2 && argc != 4) {
+    fprintf(stderr, "usage: folder_load_bench <folder> [<zip of it> <tar of it>]\n");
     return 2;
   }
   std::string root = argv[1];
+  setSnapAttributes(7);  // as the browser does: header lines carry each file's time and size
+  setArchiveSupport(1);
+  setArchiveMode(1, 1);
   long long bytes = 0;
-  timeRead(root, &bytes);  // warms the file cache for both
-  double readMs = 1e30, loadMs = 1e30;
-  for (int round = 0; round < 3; round++) {
-    double r = timeRead(root, &bytes), l = timeLoad(root);
-    if (r < readMs) readMs = r;
-    if (l < loadMs) loadMs = l;
+  timeRead(root, true, &bytes);  // warms the file cache for all
+  Best find, read, walk, folder, zip, tar;
+  // The best of five rounds: the other programs of a shared machine only ever add time.
+  for (int round = 0; round < 5; round++) {
+    find.take(timeRead(root, false, &bytes), "");
+    read.take(timeRead(root, true, &bytes), "");
+    walk.take(timeWalk(root), "");
+    std::string counts;
+    folder.take(timeLoad(root, &counts), counts);
+    if (argc < 4) continue;
+    zip.take(timeLoad(argv[2], &counts), counts);
+    tar.take(timeLoad(argv[3], &counts), counts);
   }
-  printf("folder: %.1f MB read, %d files and %d lines loaded (%d-bit build)\n", bytes / 1e6, gTextSet.fileCount(),
-         gTextSet.totalLines, (int)sizeof(void *) * 8);
-  printf("load into text store: %.2f x reading the files\n", loadMs / readMs);
+  printf("folder: %.1f MB read, %s loaded (%d-bit build)\n", bytes / 1e6, folder.counts.c_str(),
+         static_cast<int>(sizeof(void *)) * 8);
+  printf("walk with command code 3 and an empty hook: %.2f x a FindFirstFile/FindNextFile recursion (target 1.5)\n",
+         walk.ms / find.ms);
+  printf("load into text store: %.2f x reading the files (target 1.5)\n", folder.ms / read.ms);
+  if (argc < 4) return 0;
+  printf("zip of the tree: %.2f x the folder load (target 2.0), %s\n", zip.ms / folder.ms, zip.counts.c_str());
+  printf("tar of the tree: %.2f x the folder load (target 2.0), %s\n", tar.ms / folder.ms, tar.counts.c_str());
   return 0;
 }

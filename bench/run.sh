@@ -11,10 +11,16 @@ if [ ! -f "$stream" ]; then
   mkdir -p "$(dirname "$stream")"
   python3 "$here/make_stream.py" "${BENCH_TREE:-/usr/include}" "$stream"
 fi
+tree="${BENCH_TREE:-/usr/include}"
+# A zip and a tar of the same tree, made once per tree.
+archives="$BUILD_DIR/bench/$(echo "${tree#/}" | tr '/' '-')"
+if [ ! -f "$archives.zip" ] || [ ! -f "$archives.tar" ]; then
+  python3 "$here/make_archives.py" "$tree" "$archives.zip" "$archives.tar"
+fi
 wine_ready
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/text_store_bench.exe" "Z:${stream//\//\\}"
-tree="${BENCH_TREE:-/usr/include}"
-"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/folder_load_bench.exe" "Z:${tree//\//\\}"
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/folder_load_bench.exe" "Z:${tree//\//\\}" \
+  "Z:${archives//\//\\}.zip" "Z:${archives//\//\\}.tar"
 bash "$here/search_bench.sh" "$stream" "$tree"
 c_source="$here/../archive/inflate.cpp"
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/syntax_colouring_bench.exe" "Z:${c_source//\//\\}"
@@ -28,3 +34,5 @@ trap '/usr/bin/python3 "$servers" stop "$net_dir"' EXIT
 bench_tmp="$BUILD_DIR/bench"
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/replace_bench.exe" "Z:${bench_tmp//\//\\}"
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/paint_bench.exe"
+# Inflate of a 50 MB text entry: the first 50 MB of the stream, deflated.
+"$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/inflate_bench.exe" "Z:${stream//\//\\}"

@@ -70,9 +70,11 @@ int main(int argc, char **argv) {
   printf("feed into text store: %.2f x memcpy (target 3.0)\n", feedMs / copyMs);
   printf("store memory per byte of text: %.2f (target 1.3)\n", perByte);
   if (sizeof(void *) == 8) {
-    // Line tables hold a pointer a line: the 32-bit product lays the same store out smaller.
-    double perByte32 = storeBytes(4, sizeof(TextBlock) - 4 * sizeof(void *)) / (double)size;
-    printf("  the same store in the 32-bit build: about %.2f\n", perByte32);
+    // The product (i686) lays the same store out smaller: the same text buffers, line tables
+    // of 8 bytes a line (a 4-byte start pointer and the attribute word) instead of 12, and
+    // block records counted here at their 64-bit size, an upper bound for the 32-bit one.
+    double perByte32 = storeBytes(4, sizeof(TextBlock)) / (double)size;
+    printf("  the same store in the product (i686) build: at most %.2f\n", perByte32);
   }
   return 0;
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "archive/archive_kind.h"
+#include "archive/zip_log.h"
 #include "archive/zip_reader.h"
 #include "core/coi.h"
 #include "core/coi_table.h"
@@ -23,6 +25,16 @@
 // answer of a delivery, so the next selection ends it.
 static bool gWalkStopSeen = false;
 
+// A zip run that ended on the archive itself (the tar reader reports its own) is the one
+// report of the entries it could not reach.
+static void reportUnreadArchive(const char *name, int rc) {
+  if (isTarFamilyName(name)) return;
+  if (rc == 9)
+    printWarning("cannot read archive: %s\n", name);
+  else
+    printWarning("damaged archive, not every entry loaded: %s\n", name);
+}
+
 int Coi::walkArchive() {
   Coi *archive = this;
   if (archiveNestedTooDeep(archive->name())) return 9;
@@ -31,9 +43,14 @@ int Coi::walkArchive() {
   if (!reader) return 9;
   gWalkStopSeen = false;
   int rc = reader->process(archive->name(), onArchiveSelectEntry, onArchiveDeliverEntry, archive);
+  bool stopped = gWalkStopSeen || userAbort(false, false);
   gWalkStopSeen = false;
   archive->data()->listed = 1;
-  return rc == 0 || rc == 1 || rc == 11 ? 0 : 9;
+  // Entries the readers passed over were reported one by one (refused ones give 81): the
+  // walk itself went well.
+  if (rc == 0 || rc == 1 || rc == 11 || rc == 81) return 0;
+  if (!stopped) reportUnreadArchive(archive->name(), rc);
+  return 9;
 }
 
 static int64_t entrySize(uint32_t sizeLow, uint32_t sizeHigh) {
@@ -65,8 +82,7 @@ int onArchiveSelectEntry(void *archive, const char *name, uint32_t flags, uint32
   Coi *parent = static_cast<Coi *>(archive);
   int64_t size = entrySize(sizeLow, sizeHigh);
   if (size > gMemLimit) {
-    printNote("content too large (%lldm), skipping:", static_cast<long long>(size / 1000000));
-    printNote("%s", name);
+    zipSkipEntry(7, name, parent->name(), "content too large (%lldm)", static_cast<long long>(size / 1000000));
     return 1;
   }
   return selectByName(parent, name);

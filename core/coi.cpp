@@ -6,6 +6,7 @@
 
 #include "archive/zip_reader.h"
 #include "core/coi_table.h"
+#include "core/dir_listing.h"
 #include "core/key_map.h"
 #include "core/general_options.h"
 #include "core/options.h"
@@ -43,7 +44,7 @@ static char *copyItemName(const char *name) {
 
 Coi::Coi(const char *name, const char *root)
     : nameText(nullptr), rootText(nullptr), refText(nullptr), extra(nullptr), status(0), known(0),
-      sizeBytes(0), modTime(0), createTime(0), readable(0), writable(0), isDirFlag(0), hidden(0),
+      sizeBytes(0), modTime(0), createTime(0), readable(0), writable(0), isDirFlag(0), hidden(0), reparsePoint(0), fileIndex(0),
       binary(0), archiveMarkFlag(0), utf16(0), snapfile(0), refs(0), dataRecord(nullptr), cached(0),
       cacheCharge(0) {
   if (!name) {
@@ -102,6 +103,8 @@ Coi *Coi::copy() const {
   item->writable = writable;
   item->isDirFlag = isDirFlag;
   item->hidden = hidden;
+  item->reparsePoint = reparsePoint;
+  item->fileIndex = fileIndex;
   item->binary = binary;
   item->archiveMarkFlag = archiveMarkFlag;
   item->utf16 = utf16;
@@ -186,7 +189,7 @@ CoiData::~CoiData() {
   free(entryPath);
   free(origName);
   if (dirOpen) printError("missing closeDir() after dir traversal, %p", static_cast<void *>(this));
-  if (findHandle != -1) _findclose(findHandle);
+  endFolderSearch(this);
   free(dirPattern);
   memset(static_cast<void *>(this), 0, sizeof *this);
 }

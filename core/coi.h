@@ -51,6 +51,8 @@ class Coi {
   uint8_t writable;
   uint8_t isDirFlag;
   uint8_t hidden;
+  uint8_t reparsePoint;  // a link, junction or mount point, as its folder listing tells
+  uint64_t fileIndex;    // the file-system object's index within its volume, from the listing; 0 unknown
   uint8_t binary;
   uint8_t archiveMarkFlag;
   uint8_t utf16;
@@ -225,7 +227,9 @@ struct CoiData {
   int64_t contentPos;
   int64_t contentTime;
   char *dirPattern;
-  intptr_t findHandle;
+  intptr_t findHandle;     // the open folder of a file-system listing, -1 when none
+  uint8_t *listing;        // the records of the folder read so far
+  int32_t listingNext;     // offset of the next record; -1 when the next batch must be read
   FILE *file;
   ZipReader *reader;
   CoiTable *childTable;

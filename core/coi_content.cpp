@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/chunked_io.h"
 #include "core/coi.h"
 #include "core/content_cache.h"
@@ -150,9 +151,26 @@ int Coi::readUtf16(char *buffer, int size) {
   return written;
 }
 
+// Held 8-bit content needs no window buffer: the window is a view of the content, filled and
+// emptied by the same rules, so that the lines come out the same without a copy.
+static bool windowOnContent(const CoiData *record, uint8_t utf16) { return record->content && !utf16; }
+
 // Moves the unread bytes to the front and fills the rest of the window with one read.
 int Coi::refillLineWindow() {
   CoiData *record = dataRecord;
+  if (windowOnContent(record, utf16)) {
+    int64_t left = record->contentSize - record->contentPos;
+    int got = left < kLineWindowData - record->lineFill ? static_cast<int>(left) : kLineWindowData - record->lineFill;
+    record->readSinceOpen = 1;
+    if (got <= 0) {
+      record->lineEnd = 1;
+      return 0;
+    }
+    record->contentPos += got;
+    record->bytesRead += got;
+    record->lineFill += got;
+    return 0;
+  }
   memmove(record->lineBuf, record->lineBuf + record->linePos, record->lineFill);
   record->linePos = 0;
   int room = kLineWindowData - record->lineFill;
@@ -165,12 +183,28 @@ int Coi::refillLineWindow() {
   return 0;
 }
 
+// The bytes a line copy must look at: CR (dropped), LF (ends the line), NUL and 0x1A (shown as '.').
+static const struct LineStops {
+  bool stop[256];
+  LineStops() : stop() { stop['\r'] = stop['\n'] = stop[0] = stop[0x1A] = true; }
+  bool operator[](unsigned char c) const { return stop[c]; }
+} kLineStops;
+
+// Whether any of the eight bytes is one of the four: a byte equal to c gives a zero byte in
+// word ^ (c * 0x01..01), which the borrow test finds.
+static bool hasLineStop(uint64_t word) {
+  const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  auto hasZero = [&](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+  return hasZero(word) || hasZero(word ^ ones * '\r') || hasZero(word ^ ones * '\n') || hasZero(word ^ ones * 0x1A);
+}
+
 int Coi::readLine(char *buffer, int size) {
   CoiData *record = data();
   if (!record || size <= 0) return 0;
   buffer[0] = 0;
   if (size <= 10) return 0;  // no room for a character besides the reserve
-  if (!record->lineBuf) {
+  bool onContent = windowOnContent(record, utf16);
+  if (!onContent && !record->lineBuf) {
     record->lineBuf = static_cast<char *>(malloc(kLineWindowSize));
     if (!record->lineBuf) return printError("out of memory: %s", name());
     record->lineFill = record->linePos = record->lineEnd = 0;
@@ -190,8 +224,22 @@ int Coi::readLine(char *buffer, int size) {
       record->lineEnd = 2;
       return 0;
     }
-    const unsigned char *window = reinterpret_cast<unsigned char *>(record->lineBuf) + record->linePos;
+    const unsigned char *window =
+        onContent ? reinterpret_cast<unsigned char *>(record->content) + record->contentPos - record->lineFill
+                  : reinterpret_cast<unsigned char *>(record->lineBuf) + record->linePos;
     for (consumed = 0; consumed < record->lineFill && stored < capacity;) {
+      // Plain bytes go across in one tight loop; only the four special ones are looked at
+      // one by one.
+      int run = record->lineFill - consumed < capacity - stored ? record->lineFill - consumed : capacity - stored;
+      const unsigned char *from = window + consumed;
+      char *to = buffer + stored;
+      int plain = 0;
+      for (uint64_t word; plain + 8 <= run && !hasLineStop(word = readLe64(from + plain)); plain += 8)
+        memcpy(to + plain, &word, 8);
+      for (unsigned char b; plain < run && !kLineStops[b = from[plain]]; plain++) to[plain] = static_cast<char>(b);
+      stored += plain;
+      consumed += plain;
+      if (plain == run) continue;
       unsigned char c = window[consumed++];
       if (c == '\r') continue;
       if (c == 0 || c == 0x1A) {
@@ -201,7 +249,7 @@ int Coi::readLine(char *buffer, int size) {
       buffer[stored++] = static_cast<char>(c);
       if (c == '\n') break;
     }
-    record->linePos += consumed;
+    if (!onContent) record->linePos += consumed;
     record->lineFill -= consumed;
     record->lineConsumed += consumed;
   }

@@ -85,6 +85,7 @@ void Coi::setIsArchive(uint8_t on) {
 void Coi::setStatFromEntry(const struct __finddata64_t &entry) {
   isDirFlag = (entry.attrib & 0x10) ? 1 : 0;
   hidden = (entry.attrib & 0x06) ? 1 : 0;
+  reparsePoint = (entry.attrib & FILE_ATTRIBUTE_REPARSE_POINT) ? 1 : 0;
   writable = (entry.attrib & 0x01) ? 0 : 1;
   modTime = entry.time_write;
   createTime = entry.time_create;

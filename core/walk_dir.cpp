@@ -24,16 +24,26 @@ namespace {
 struct FolderId {
   uint8_t known;
   uint32_t volume;
-  uint32_t indexHigh;
-  uint32_t indexLow;
+  uint64_t index;
 };
 
 // The folders of the current path by depth: entries below the walked depth are its ancestors.
 FolderId gPathIds[kMaxWalkDepth + 1];
 
-FolderId folderId(Coi *item) {
+// The folder's listing gave its file index. Only the volume needs care: reading its serial
+// costs a query of the volume's device, and the volume can only change at the walk's root and
+// at a reparse point (mount point, junction or link), so every other folder takes its
+// parent's volume and needs no reading at all.
+FolderId folderId(Coi *item, int depth) {
   FolderId id = {};
   if (!item->isFsDir()) return id;
+  const FolderId &parent = gPathIds[depth > 0 ? depth - 1 : 0];
+  if (depth > 0 && parent.known && item->fileIndex && !item->reparsePoint) {
+    id.known = 1;
+    id.volume = parent.volume;
+    id.index = item->fileIndex;
+    return id;
+  }
   HANDLE handle = CreateFileA(item->name(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return id;
@@ -41,15 +51,14 @@ FolderId folderId(Coi *item) {
   if (GetFileInformationByHandle(handle, &info)) {
     id.known = 1;
     id.volume = info.dwVolumeSerialNumber;
-    id.indexHigh = info.nFileIndexHigh;
-    id.indexLow = info.nFileIndexLow;
+    id.index = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
   }
   CloseHandle(handle);
   return id;
 }
 
 bool sameFolder(const FolderId &a, const FolderId &b) {
-  return a.known && b.known && a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow;
+  return a.known && b.known && a.volume == b.volume && a.index == b.index;
 }
 
 // Records the folder at its depth; false (with a warning) when it must not be entered.
@@ -58,7 +67,7 @@ bool enterPathLevel(Coi *item, int depth) {
     printWarning("folders nested deeper than %d levels, not entered: %s\n", kMaxWalkDepth, item->name());
     return false;
   }
-  FolderId id = folderId(item);
+  FolderId id = folderId(item, depth);
   for (int level = 0; level < depth; level++) {
     if (sameFolder(gPathIds[level], id)) {
       printWarning("folder loop, not entered again: %s\n", item->name());

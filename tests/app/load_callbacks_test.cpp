@@ -11,6 +11,7 @@
 #include "app/load_stats.h"
 #include "app/message_log.h"
 #include "app/text_set.h"
+#include "archive/zip_log.h"
 #include "core/coi.h"
 #include "core/file_helpers.h"
 #include "core/host_callbacks.h"
@@ -151,6 +152,13 @@ TEST_F(LoadCallbacksTest, ReportSummarisesTheLoadAndTheStore) {
   EXPECT_TRUE(logHas("loaded 2 files, 3 lines, "));
   EXPECT_TRUE(logHas(" km, "));
   EXPECT_TRUE(logHas("total "));
+  EXPECT_FALSE(logHas("archive entries"));
+  // Archive entries passed over during the load are counted in the summary.
+  gSkippedEntries = 3;
+  gLoadStats.report();
+  EXPECT_TRUE(logHas("skipped 3 archive entries."));
+  gLoadStats.begin(0);
+  EXPECT_EQ(0, gSkippedEntries);
 }
 
 TEST_F(LoadCallbacksTest, ProgressRowsInTheLoadingView) {

@@ -47,6 +47,8 @@ std::string names(const RunResult &run) {
   return joined;
 }
 
+// A walk passes over an entry it cannot extract (result 1, a warning) and delivers every
+// other one; damage to the archive's own records still ends the run with an error.
 TEST(CorruptArchive, MutationsGiveClearResults) {
   const Mutation mutations[] = {
       {"bad CRC in the middle",
@@ -54,13 +56,13 @@ TEST(CorruptArchive, MutationsGiveClearResults) {
          writeU32(z, l.local[1] + 14, readU32(z, l.local[1] + 14) ^ 1);
          writeU32(z, l.central[1] + 16, readU32(z, l.central[1] + 16) ^ 1);
        },
-       2, "one.txt"},
+       1, "one.txt three.txt"},
       {"archive cut in half", [](Bytes &z, const ZipLayout &) { z.resize(z.size() / 2); }, 2, ""},
       {"local offset past the end",
-       [](Bytes &z, const ZipLayout &l) { writeU32(z, l.central[0] + 42, 0x7FFFFF00); }, 3,
-       "two.bin"},
+       [](Bytes &z, const ZipLayout &l) { writeU32(z, l.central[0] + 42, 0x7FFFFF00); }, 1,
+       "two.bin three.txt"},
       {"local signature broken",
-       [](Bytes &z, const ZipLayout &l) { z[l.local[1] + 2] = 9; }, 2, "one.txt three.txt"},
+       [](Bytes &z, const ZipLayout &l) { z[l.local[1] + 2] = 9; }, 1, "one.txt three.txt"},
       {"more entries announced than present",
        [](Bytes &z, const ZipLayout &l) {
          z[l.end + 8]++;
@@ -73,7 +75,7 @@ TEST(CorruptArchive, MutationsGiveClearResults) {
          writeU32(z, l.local[0] + 18, half);
          writeU32(z, l.central[0] + 20, half);
        },
-       2, ""},
+       1, "two.bin three.txt"},
       {"Huffman table damaged",
        [](Bytes &z, const ZipLayout &l) {
          size_t data = localData(z, l.local[0]);
@@ -81,16 +83,18 @@ TEST(CorruptArchive, MutationsGiveClearResults) {
          z[data + 1] = 0xFF;
          z[data + 2] = 0xFF; // ... whose code-length code is over-subscribed
        },
-       2, ""},
+       1, "two.bin three.txt"},
       {"uncompressed size larger",
-       [](Bytes &z, const ZipLayout &l) { writeU32(z, l.local[2] + 22, 39); }, 2,
+       [](Bytes &z, const ZipLayout &l) { writeU32(z, l.local[2] + 22, 39); }, 1,
        "one.txt two.bin"},
       {"uncompressed size smaller",
-       [](Bytes &z, const ZipLayout &l) { writeU32(z, l.local[2] + 22, 37); }, 2,
+       [](Bytes &z, const ZipLayout &l) { writeU32(z, l.local[2] + 22, 37); }, 1,
        "one.txt two.bin"},
-      // The shift is taken as missing bytes and compensated: an archive error all the same.
+      // The shift is taken as missing bytes and compensated: an archive error all the same,
+      // but every entry is found.
       {"central offset of the end record past the end",
-       [](Bytes &z, const ZipLayout &l) { writeU32(z, l.end + 16, 0x7FFF0000); }, 2, "one.txt"},
+       [](Bytes &z, const ZipLayout &l) { writeU32(z, l.end + 16, 0x7FFF0000); }, 2,
+       "one.txt two.bin three.txt"},
       {"name length beyond the central directory",
        [](Bytes &z, const ZipLayout &l) { z[l.central[2] + 29] = 0xFF; }, 51, "one.txt two.bin"},
   };

@@ -146,13 +146,15 @@ TEST(Inflate, HandMadeStreams) {
     RunSetup setup;
     setup.input = &archive;
     RunResult run = walkArchive("held.zip", setup);
-    EXPECT_EQ(c.result, run.result);
     if (c.result == 0) {
+      EXPECT_EQ(0, run.result);
       ASSERT_EQ(2u, run.entries.size());
       EXPECT_TRUE(run.entries[0].data == c.expected);
     } else {
-      // A failed entry is not delivered, and the walk stops there.
-      EXPECT_EQ(0u, run.entries.size());
+      // A failed entry is not delivered; the walk goes on past it with a warning.
+      EXPECT_EQ(1, run.result);
+      ASSERT_EQ(1u, run.entries.size());
+      EXPECT_EQ("after.txt", run.entries[0].name);
     }
     // In text mode the same stream runs through the 64 KB window.
     Bytes content;

@@ -201,7 +201,7 @@ def implode(data, big_dictionary, three_trees):
     return head + w.finish()
 
 
-def write_zip(path, entries):
+def zip_bytes(entries):
     """entries: (name, method, flags, compressed, original). A plain zip without extras."""
     local = bytearray()
     central = bytearray()
@@ -215,8 +215,79 @@ def write_zip(path, entries):
                                                  len(name), 0, 0, 0, 0, 0x20, offset) + name
     end = b'PK\x05\x06' + struct.pack('<HHHHIIH', 0, 0, len(entries), len(entries),
                                       len(central), len(local), 0)
+    return bytearray(local + central + end)
+
+
+def write_zip(path, entries):
     with open(path, 'wb') as f:
-        f.write(bytes(local + central + end))
+        f.write(bytes(zip_bytes(entries)))
+
+
+def central_headers(zip_data):
+    """Offsets of the central headers of a zip made by zip_bytes, in order."""
+    end = len(zip_data) - 22
+    at, count = struct.unpack_from('<I', zip_data, end + 16)[0], struct.unpack_from('<H', zip_data, end + 10)[0]
+    offsets = []
+    for _ in range(count):
+        offsets.append(at)
+        at += 46 + sum(struct.unpack_from('<HHH', zip_data, at + 28))
+    return offsets
+
+
+def write_damaged_archives(out):
+    """Archives of 20 text entries f00.txt to f19.txt in which only f05.txt is damaged, each
+    in one way; the load must take the other 19 and report f05 once. The tar is cut off inside
+    f05's data: the five entries before it load."""
+    names = ['f%02d.txt' % i for i in range(20)]
+    texts = [b''.join(b'line %d of file %d\n' % (j, i) for j in range(100)) for i in range(20)]
+
+    def deflate(data):
+        packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+        return packer.compress(data) + packer.flush()
+
+    entries = [(n.encode(), 8, 0, deflate(t), t) for n, t in zip(names, texts)]
+
+    def damaged(name, change):
+        data = zip_bytes(entries)
+        central = central_headers(data)[5]
+        local = struct.unpack_from('<I', data, central + 42)[0]
+        change(data, central, local)
+        with open(os.path.join(out, name), 'wb') as f:
+            f.write(bytes(data))
+
+    def xor32(data, at):
+        struct.pack_into('<I', data, at, struct.unpack_from('<I', data, at)[0] ^ 0x5A5A)
+
+    def bad_crc(data, central, local):
+        xor32(data, central + 16)
+        xor32(data, local + 14)
+
+    def bad_local(data, central, local):
+        data[local + 2] = 0x09
+
+    def size_lies(data, central, local):
+        for at in (central + 24, local + 22):
+            struct.pack_into('<I', data, at, struct.unpack_from('<I', data, at)[0] + 1)
+
+    def method_12(data, central, local):
+        struct.pack_into('<H', data, central + 10, 12)
+        struct.pack_into('<H', data, local + 8, 12)
+
+    damaged('damaged_crc.zip', bad_crc)
+    damaged('damaged_local.zip', bad_local)
+    damaged('damaged_sizes.zip', size_lies)
+    damaged('damaged_method.zip', method_12)
+
+    tar = io.BytesIO()
+    with tarfile.open(fileobj=tar, mode='w', format=tarfile.GNU_FORMAT) as t:
+        for name, text in zip(names, texts):
+            add_tar_file(t, name, text)
+    data = tar.getvalue()
+    # Each entry is a header and 4 data blocks; the cut lies 700 bytes into f05's data, so
+    # the last block read holds only 188 bytes and begins at byte 13,824.
+    entry = 512 + (len(texts[0]) + 511) // 512 * 512
+    with open(os.path.join(out, 'damaged_cut.tar'), 'wb') as f:
+        f.write(data[:5 * entry + 512 + 700])
 
 
 def add_tar_file(archive, name, data, mtime=1000000000):
@@ -314,6 +385,7 @@ def main():
 
     write_tar_fixtures(out, big, small)
     write_reader_zips(out, small)
+    write_damaged_archives(out)
 
     with zipfile.ZipFile(os.path.join(out, 'stored.zip'), 'w', zipfile.ZIP_STORED) as z:
         z.comment = b'archive comment'

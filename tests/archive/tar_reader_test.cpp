@@ -205,10 +205,10 @@ TEST(TarReader, DamagedArchives) {
       {"name of 100 characters", fullName, 0, nullptr, 1},
       {"long name not confirmed", badLongName, 9, "bad long name found within %s", 0},
       {"long name of 510 characters", longest, 0, nullptr, 1},
-      {"long name of 512 bytes", tooLong, 1, "error: broken archive: %s", 0},
-      {"mode with an 8", badMode, 1, "error: broken archive: %s", 0},
+      {"long name of 512 bytes", tooLong, 1, "broken archive, loading ended at byte 0 (bad header): %s", 0},
+      {"mode with an 8", badMode, 1, "broken archive, loading ended at byte 0 (bad header): %s", 0},
       {"size with a blank", spacedSize, 0, nullptr, 1},
-      {"data cut short", cutData, 1, "error: broken archive: %s", 1},
+      {"data cut short", cutData, 1, "broken archive, loading ended at byte 1536 (cut off inside c.txt): %s", 1},
   };
   for (const Broken &c : cases) {
     ZipReader reader;
@@ -221,6 +221,7 @@ TEST(TarReader, DamagedArchives) {
       char expected[200];
       snprintf(expected, sizeof expected, c.log, "held.tar");
       EXPECT_TRUE(log.has(9, expected)) << c.what;
+      EXPECT_EQ(1u, log.captured.size()) << c.what; // one event, one line
     } else {
       EXPECT_TRUE(log.captured.empty()) << c.what;
     }

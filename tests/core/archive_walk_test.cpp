@@ -12,12 +12,14 @@
 #include "archive/crc32.h"
 #include "archive/engine_time.h"
 #include "archive/load_limit.h"
+#include "archive/zip_log.h"
 #include "core/coi.h"
 #include "core/coi_table.h"
 #include "core/content_cache.h"
 #include "core/file_set.h"
 #include "core/host_callbacks.h"
 #include "core/param_parser.h"
+#include "core/printers.h"
 #include "core/tree_walker.h"
 #include "tests/core/coi_test_support.h"
 
@@ -222,10 +224,12 @@ class ArchiveWalkTest : public coitest::CoiTest {
     setArchiveMode(1, 1);
     gCommandCode = 3;
     gItemHook = recordItem;
+    installArchiveLogBridge();  // as start-up does: the readers report through the printers
     folder = coitest::freshFolder("archives");
   }
   void TearDown() override {
     clearState();
+    setZipLogCallback(nullptr);
     gMaxLoadSize = 300000000;
     coitest::CoiTest::TearDown();
   }
@@ -493,10 +497,10 @@ TEST_F(ArchiveWalkTest, EntriesAboveTheLoadLimitAreSkippedAndTheRestLoads) {
   MessageCapture messages;
   EXPECT_EQ(0, walkFile(path("bombs.zip")));
   EXPECT_EQ((Files{{"\\\\keep.txt", "kept\n"}}), gHook.files);
-  EXPECT_TRUE(hasMessage("content too large (2m), skipping:"));
-  EXPECT_TRUE(hasMessage("content too large (400m), skipping:"));
-  EXPECT_TRUE(hasMessage("bomb.bin"));
-  EXPECT_EQ(2u * 41, messages.count());
+  // One line per skipped entry: the reason, the entry and the archive.
+  EXPECT_TRUE(hasMessage("content too large (2m), skipping: bomb.bin within " + path("bombs.zip")));
+  EXPECT_TRUE(hasMessage("content too large (400m), skipping: large39.txt within " + path("bombs.zip")));
+  EXPECT_EQ(41u, messages.count());
 
   // Within the limit the same entry expands whole.
   gMemLimit = 10000000;
@@ -512,7 +516,7 @@ TEST_F(ArchiveWalkTest, SelectComparesWhole64BitSizesAndCallsNeedTheValidBit) {
   coitest::ItemHolder archive(path("big.tar"));
   MessageCapture messages;
   EXPECT_EQ(1, onArchiveSelectEntry(archive.item, "huge.txt", 0x80000001u, 100, 1, 0, 0, 0, 0));
-  EXPECT_TRUE(hasMessage("content too large (4294m), skipping:"));
+  EXPECT_TRUE(hasMessage("content too large (4294m), skipping: huge.txt within " + path("big.tar")));
   EXPECT_EQ(0, onArchiveSelectEntry(archive.item, "small.txt", 0x80000001u, 100, 0, 0, 0, 0, 0));
   EXPECT_EQ(9, onArchiveSelectEntry(archive.item, "small.txt", 0, 100, 0, 0, 0, 0, 0));
   EXPECT_TRUE(hasMessage("int. error #2129.1: invalid call"));

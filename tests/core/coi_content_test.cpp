@@ -82,6 +82,12 @@ TEST_F(CoiContentTest, ManyLinesCrossTheWindowRefills) {
   for (const std::string &line : readLines(item.item, 4096)) joined += line;
   EXPECT_EQ(expected, joined);
   remove(path.c_str());
+  // Held content is read through the same window rules, without copying it.
+  ItemHolder held("held.txt");
+  held->setContent(contentCopy(bytes), bytes.size(), 0);
+  joined.clear();
+  for (const std::string &line : readLines(held.item, 4096)) joined += line;
+  EXPECT_EQ(expected, joined);
 }
 
 TEST_F(CoiContentTest, TextModeEndsAtALineWithNul) {

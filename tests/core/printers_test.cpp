@@ -124,3 +124,19 @@ TEST_F(PrintersTest, ArchiveReaderLogsThroughTheBridge) {
   EXPECT_EQ(archiveLogBridge, gZipLogCallback);
   setZipLogCallback(nullptr);
 }
+
+// A skipped archive entry is one line on the console too: reason, entry and archive, then
+// the line end (a note had none, and the next message followed on the same line).
+TEST_F(PrintersTest, SkippedEntriesAreOneLineEachOnTheConsole) {
+  installArchiveLogBridge();
+  gSkippedEntries = 0;
+  OutputCapture err(stderr);
+  zipSkipEntry(7, "zeros.txt", "big.zip", "content too large (%lldm)", 1073LL);
+  zipSkipEntry(8, "f05.txt", "damaged.zip", "bad CRC");
+  std::string text = err.text();
+  setZipLogCallback(nullptr);
+  EXPECT_EQ("note : content too large (1073m), skipping: zeros.txt within big.zip\n"
+            "warn : bad CRC, skipping: f05.txt within damaged.zip\n",
+            text);
+  EXPECT_EQ(2, gSkippedEntries);
+}

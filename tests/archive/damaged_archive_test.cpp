@@ -1,0 +1,161 @@
+// Damaged archives made by the fixture script, loaded through the whole load road into the
+// text store: every sound entry arrives, the damage is reported in one line, and the load
+// summary counts the skipped entry.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/load_callbacks.h"
+#include "app/load_stats.h"
+#include "app/message_log.h"
+#include "app/text_set.h"
+#include "archive/zip_log.h"
+#include "archive_testing.h"
+#include "core/coi.h"
+#include "core/file_set.h"
+#include "core/host_callbacks.h"
+#include "core/options.h"
+#include "core/param_parser.h"
+#include "core/printers.h"
+#include "core/snapfile_writer.h"
+#include "core/tree_walker.h"
+#include "tests/core/message_capture.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names entriesExcept(int first, int end, int missing) {
+  Names names;
+  for (int i = first; i < end; i++) {
+    if (i == missing) continue;
+    char name[10];
+    snprintf(name, sizeof name, "f%02d.txt", i);
+    names.push_back(name);
+  }
+  return names;
+}
+
+bool logHas(const std::string &text) {
+  for (int i = 0; i < kMessageLogLines; i++)
+    if (strstr(gMessageLog.lines[i], text.c_str())) return true;
+  return false;
+}
+
+struct DamagedCase {
+  const char *archive;
+  Names loaded;
+  int kind;             // of the one message: 1 error, 2 warning
+  const char *message;  // "%s" stands for the archive's path
+  int64_t skipped;
+};
+
+class DamagedArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gOptions.reset();
+    gOptionsDefault.reset();
+    gAbortFlag = false;
+    setArchiveSupport(1);
+    setArchiveMode(1, 1);
+    setSnapAttributes(7);
+    installArchiveLogBridge();
+  }
+  void TearDown() override {
+    setZipLogCallback(nullptr);
+    gLineSink = nullptr;
+    gProgressCallback = nullptr;
+    gLoadTarget = nullptr;
+    resetFileSet();
+    gOptions.reset();
+    gOptionsDefault.reset();
+  }
+
+  // Loads the archive as the browser loads a root; the names of the entries that arrived.
+  static Names load(const std::string &path, TextSet *set) {
+    resetFileSet();
+    EXPECT_EQ(0, addSingleDirRoot(path.c_str()));
+    beginLoadInto(set);
+    int files = 0, dirs = 0;
+    int64_t bytes = 0;
+    gWalkStopped = 0;
+    EXPECT_EQ(0, walkAllTreesWithProgress(2, &files, &dirs, &bytes));
+    EXPECT_EQ(0, set->finish());
+    Names names;
+    std::string prefix = path + "\\\\";
+    for (int i = 1; i < set->blockCount; i++) {
+      std::string name = set->blockAt(i)->name();
+      EXPECT_EQ(0u, name.find(prefix)) << name;
+      names.push_back(name.substr(prefix.size()));
+    }
+    return names;
+  }
+};
+
+}  // namespace
+
+TEST_F(DamagedArchiveTest, SoundEntriesLoadAndTheDamageIsReportedOnce) {
+  const DamagedCase cases[] = {
+      {"damaged_crc.zip", entriesExcept(0, 20, 5), 2, "bad CRC, skipping: f05.txt within %s", 1},
+      {"damaged_local.zip", entriesExcept(0, 20, 5), 2, "bad local header, skipping: f05.txt within %s", 1},
+      {"damaged_sizes.zip", entriesExcept(0, 20, 5), 2, "size differs from its header, skipping: f05.txt within %s", 1},
+      {"damaged_method.zip", entriesExcept(0, 20, 5), 2,
+       "unsupported compression method 12, skipping: f05.txt within %s", 1},
+      {"damaged_cut.tar", entriesExcept(0, 5, -1), 1,
+       "broken archive, loading ended at byte 13824 (cut off inside f05.txt): %s", 0},
+  };
+  for (const DamagedCase &c : cases) {
+    SCOPED_TRACE(c.archive);
+    std::string path = fixturePath(c.archive);
+    clearMessageLog();
+    MessageCapture messages;
+    TextSet set;
+    EXPECT_EQ(c.loaded, load(path, &set));
+    char expected[400];
+    snprintf(expected, sizeof expected, c.message, path.c_str());
+    ASSERT_EQ(1u, messages.count()) << messages.only();
+    EXPECT_EQ(c.kind, MessageCapture::messages()[0].kind);
+    EXPECT_EQ(expected, MessageCapture::messages()[0].text);
+    // The entries keep their text: one loaded entry checked line by line.
+    TextBlock *first = set.blockAt(1);
+    EXPECT_EQ(2 + 100 + 1, first->lineCount);
+    EXPECT_STREQ("line 99 of file 0 ", first->line(2 + 99));
+    EXPECT_EQ(c.skipped, gSkippedEntries);
+    gLoadStats.report();
+    EXPECT_EQ(c.skipped > 0, logHas("skipped 1 archive entries.")) << gMessageLog.lines[0];
+  }
+}
+
+namespace {
+
+Names gHookedEntries;
+// Stops as the browser does on Escape: the abort flag, then the stop result.
+int stopAtF07(Coi *item) {
+  gHookedEntries.push_back(item->namePart());
+  if (gHookedEntries.back() != "f07.txt") return 0;
+  gAbortFlag = true;
+  return 19;
+}
+
+}  // namespace
+
+// A damaged entry is no stop, and a stop after one still ends the walk at once.
+TEST_F(DamagedArchiveTest, AStopAfterADamagedEntryEndsTheWalk) {
+  MessageCapture messages;
+  resetFileSet();
+  ASSERT_EQ(0, addSingleDirRoot(fixturePath("damaged_crc.zip").c_str()));
+  gHookedEntries.clear();
+  gItemHook = stopAtF07;
+  int files = 0, dirs = 0;
+  int64_t bytes = 0;
+  gWalkStopped = 0;
+  walkAllTrees(3, &files, &dirs, &bytes);
+  gItemHook = nullptr;
+  gWalkStopped = 0;
+  gAbortFlag = false;
+  EXPECT_EQ((Names{"f00.txt", "f01.txt", "f02.txt", "f03.txt", "f04.txt", "f06.txt", "f07.txt"}), gHookedEntries);
+  EXPECT_EQ(1u, messages.count()) << messages.only();
+}
