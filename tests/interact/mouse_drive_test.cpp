@@ -16,25 +16,11 @@
 
 namespace {
 
-HWND gOwner;
-HWND owner() { return gOwner; }
-
 POINT screenPoint(View *view, int row, int column) {
   POINT point = {view->textLeft + column * view->cellWidth + view->cellWidth / 2,
                  view->textTop + row * view->cellHeight + view->cellHeight / 2};
   ClientToScreen(view->hwnd, &point);
   return point;
-}
-
-std::string clipboardText() {
-  std::string text;
-  if (!OpenClipboard(nullptr)) return text;
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    text = static_cast<const char *>(GlobalLock(data));
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  return text;
 }
 
 // The colours along the middle row of a view's window on the screenshot.
@@ -65,8 +51,7 @@ TEST(MouseDrive, DoubleClickWheelAndCopyWithTheRealMouse) {
   ASSERT_NE(nullptr, first);
   View *middle = gMasterFrame.insertView(1), *last = gMasterFrame.insertView(2);
   ASSERT_TRUE(middle && last);
-  gOwner = first->hwnd;
-  gClipboardHolder.owner = owner;
+  clipboardOwnedBy(first->hwnd);
   SetWindowPos(gMasterFrame.frameWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   forEachView([](View *view) {
     view->state.topLine = 0;
@@ -98,7 +83,7 @@ TEST(MouseDrive, DoubleClickWheelAndCopyWithTheRealMouse) {
   EXPECT_EQ("plain line 13", clipboardText());
   EXPECT_GT(distinctColours(shot, middle), 2) << "the widened middle view is on the screenshot";
   gClipboardHolder.clear();
-  gClipboardHolder.owner = nullptr;
+  clipboardOwnedBy(nullptr);
   closeViews();
 }
 

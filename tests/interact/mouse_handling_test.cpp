@@ -17,9 +17,6 @@
 
 namespace {
 
-HWND gClipOwner;
-HWND clipOwner() { return gClipOwner; }
-
 bool hitAt(int f, int j) { return f % 2 == 1 && j % 10 == 4; }
 
 class MouseHandling : public ::testing::Test {
@@ -33,7 +30,7 @@ class MouseHandling : public ::testing::Test {
     SetKeyboardState(keys);
     gLeftButtonDown = gRightButtonDown = gMiddleButtonDown = 0;
     gClipboardHolder.clear();
-    gClipboardHolder.owner = nullptr;
+    clipboardOwnedBy(nullptr);
     closeViews();
   }
 
@@ -73,20 +70,6 @@ class MouseHandling : public ::testing::Test {
     BYTE keys[256] = {};
     keys[key] = 0x80;
     SetKeyboardState(keys);
-  }
-  static std::string clipboardText() {
-    std::string text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-      text = static_cast<const char *>(GlobalLock(data));
-      GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-  }
-  void ownClipboard(View *view) {
-    gClipOwner = view->hwnd;
-    gClipboardHolder.owner = clipOwner;
   }
 };
 
@@ -214,7 +197,7 @@ TEST_F(MouseHandling, ThePressThatOpenedAPopupIsAClickOnlyWithinThreePixels) {
 TEST_F(MouseHandling, CtrlClickOnAMaskLineCopiesThatMask) {
   View *view = openView();
   ASSERT_NE(nullptr, view);
-  ownClipboard(view);
+  clipboardOwnedBy(view->hwnd);
   strcpy(view->state.findMask(), "find words");
   strcpy(view->state.pathMask, ".txt");
   click(view, at(view, view->rows - 2, 12), MK_CONTROL);
