@@ -40,7 +40,6 @@ int View::fileAtMouse(int x, int y, TextBlock **outBlock) {
   mouseLine = line;
   mouseLineInFile = inFile;
   mouseColumn = shownColumn;
-  if (positionDisplay) resultLine = line;
   return result | 1;
 }
 

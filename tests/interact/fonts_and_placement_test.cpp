@@ -126,9 +126,6 @@ TEST_F(FontsAndPlacement, TitleFollowsTheFileUnderTheMouseUnlessShiftIsHeld) {
   EXPECT_EQ(2, view->fileAtMouse(second.first, second.second, &block));
   EXPECT_STREQ("dir\\file1.txt", view->currentFileName);
   EXPECT_EQ(0, view->fileAtMouse(view->textLeft + 1, view->textTop + 700 * view->cellHeight, &block));
-  view->positionDisplay = 1;
-  view->fileAtMouse(first.first, first.second, &block);
-  EXPECT_EQ(globalLineOf(3, 10, 0, 4), view->resultLine) << "the position highlight follows the mouse";
 }
 
 TEST_F(FontsAndPlacement, RelativePlacementAndPixelRectangles) {
