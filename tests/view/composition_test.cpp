@@ -227,7 +227,7 @@ TEST_F(Compose, WordHighlightsSelectionsAndWordSelection) {
   compose(3);
   EXPECT_EQ(" ss  ", cells(1, 5));
 
-  view->selection = {1, 4, 5, 6, 2, 0, 0};
+  view->selection = {1, 4, 5, 6, 2, 0, 0, 0, 0, 0};
   compose(3);
   EXPECT_EQ("      sssss", cells(1, 11));
   EXPECT_EQ("sss ", cells(2, 4));
