@@ -7,6 +7,3 @@
 
 // Reload and wrap: no file is checked yet.
 int View::reloadTexts(int, const char *, TextBlock *, int, bool) { return 0; }
-
-// Fonts: the font dialog counts as cancelled.
-int View::chooseFont(int) { return 5; }
