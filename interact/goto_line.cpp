@@ -7,7 +7,7 @@
 #include "app/message_log.h"
 #include "app/text_block.h"
 #include "core/strings.h"
-#include "interact/mouse_partners.h"
+#include "interact/find_dialog.h"
 #include "interact/small_dialogs.h"
 #include "view/view.h"
 

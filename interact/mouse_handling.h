@@ -45,3 +45,5 @@ const char *lineTextFrom(View *view, int line, int skip);
 // The y a pop-up opened at the event's row points at.
 int popupAnchorY(const View *view, const MouseEvent &event);
 bool isScreenRowEmpty(const View *view, int row);
+// Opens the icon pop-up at a press, marked as opened by it, and repaints.
+void openPopup(View *view, int x, int anchorY, int y, bool leftButton, int flags);

@@ -9,9 +9,9 @@
 #include "app/config_table.h"
 #include "app/message_log.h"
 #include "core/numbers.h"
+#include "core/strings.h"
 #include "interact/message_handler.h"
 #include "interact/mouse_handling.h"
-#include "interact/mouse_partners.h"
 #include "interact/view_activation.h"
 #include "interact/view_timers.h"
 #include "view/master_frame.h"
@@ -25,6 +25,16 @@ const int kPopupMargin = 25;
 const int kSendRightCommand = 2356;
 
 bool closeTo(int a, int b) { return abs(a - b) <= kClickRadius; }
+
+// A press on the tooltip that carries a key hint opens the help at that hint.
+bool openTooltipHint(View *view, int x, int y) {
+  if (!view->tooltipText[0] || !view->tooltipHint[0] || !view->hitButton(&view->tooltipRect, x, y, true)) return false;
+  char hint[kKeyHintSize];
+  strcopy(hint, view->tooltipHint, sizeof hint);
+  view->tooltipHint[0] = 0;
+  view->showHelp(hint);
+  return true;
+}
 
 void copyMask(View *view, const MouseEvent &event) {
   bool find = event.row == event.rowCount - 2;
@@ -54,51 +64,49 @@ void ctrlPress(View *view, const MouseEvent &event) {
   }
   if (event.row == 0) {
     if (!header) {
-      extendSelection(view, view->state.topLine, event.column, 0, 0);
+      view->extendSelection(view->state.topLine, event.column, 0, 0);
     } else {
       gClipboardHolder.copyText(header);
       view->showClipboardStatus();
     }
     return;
   }
-  bool exact = gLastMouseView == view && view->ctrlReleaseTick > 0 && view->ctrlReleaseX == event.x &&
-               view->ctrlReleaseY == event.y && event.now - view->ctrlReleaseTick < 1000;
+  bool exact = gLastMouseView == view && view->ctrlTapTick > 0 && view->ctrlTapX == event.x &&
+               view->ctrlTapY == event.y && event.now - view->ctrlTapTick < 1000;
   if (!exact) {
-    extendSelection(view, view->state.topLine + event.row, event.column, 0, 4);
+    view->extendSelection(view->state.topLine + event.row, event.column, 0, 4);
     return;
   }
-  view->ctrlReleaseX = view->ctrlReleaseY = 0;
-  view->ctrlReleaseTick = 0;
-  extendSelection(view, view->state.topLine + event.row, event.column, 2, 4);
+  view->ctrlTapX = view->ctrlTapY = -1;
+  view->ctrlTapTick = 0;
+  view->extendSelection(view->state.topLine + event.row, event.column, 2, 4);
   view->updateCursor();
 }
 
 void oneClickSearch(View *view, const MouseEvent &event) {
   if (view->filterMode || !view->oneClickSearch) return;
   int start = view->selection.startLine;
-  extendSelection(view, start >= 0 ? start : view->state.topLine + event.row, event.column, 0, 0);
+  view->extendSelection(start >= 0 ? start : view->state.topLine + event.row, event.column, 0, 0);
 }
 
 // A plain press on text follows a help link, or searches with one click, or (with assistance)
 // selects the word under the mouse and opens the icon pop-up there.
 void plainPress(View *view, const MouseEvent &event) {
   int line = view->state.topLine + event.row, linkChar = 0;
-  if (!followHelpLink(view, line, event.column, 0, &linkChar, 0) || linkChar) return;
+  if (!view->followHelpLink(line, event.column, false, &linkChar, false) || linkChar) return;
   if (!configGetBool(kSettingAssist) || isEditMode(view)) {
     oneClickSearch(view, event);
     return;
   }
   int anchorY = popupAnchorY(view, event);
-  if (!selectAtMouse(view, 0, 0)) {
+  if (!view->selectAtMouse(false, false)) {
     view->clearWordSelection();
     if (view->filterMode || event.x >= view->innerW - kPopupMargin) return;
-    extendSelection(view, line, event.column, 1, 0);
-    openIconPopup(view, event.x, anchorY, event.y, 1, 0);
-    view->repaint(0);
+    view->extendSelection(line, event.column, 1, 0);
+    openPopup(view, event.x, anchorY, event.y, true, 0);
   } else if (view->filterMode) {
     if (event.row >= kWrittenRows || !isScreenRowEmpty(view, event.row)) return;
-    openIconPopup(view, event.x, anchorY, event.y, 1, 5);
-    view->repaint(0);
+    openPopup(view, event.x, anchorY, event.y, true, 5);
   } else {
     oneClickSearch(view, event);
   }
@@ -130,18 +138,18 @@ void maskPress(View *view, const MouseEvent &event) {
 }
 
 void scrollBarPress(View *view, const MouseEvent &event) {
-  int zone = scrollBarZone(view, event.x, event.y);
+  int zone = view->scrollBarZone(event.x, event.y);
   if (zone == 2) {
     view->scrollDrag = 1;
-    scrollToBarPosition(view, event.x, event.y);
+    view->scrollToBarPosition(event.x, event.y);
     return;
   }
   if (zone != 1 && zone != 3) return;
   int rows = view->cellHeight ? (view->innerH - event.originY) / view->cellHeight - view->headerRowCount() - 1 : 600;
   if (zone == 1)
-    pageUp(view, rows);
+    view->pageUp(rows);
   else
-    pageDown(view, rows);
+    view->pageDown(rows);
   view->buttonHold = 0;
   gLeftButtonDown = 0;
   view->recomposeAndRepaint(24103);
@@ -149,7 +157,7 @@ void scrollBarPress(View *view, const MouseEvent &event) {
 
 void pressOnView(View *view, const MouseEvent &event) {
   if (view->hitButton(&view->infoBoxRect, event.x, event.y, true)) return;
-  if (isOnScrollBar(view, event.x, event.y)) {
+  if (view->isOnScrollBar(event.x, event.y)) {
     scrollBarPress(view, event);
     return;
   }
@@ -164,13 +172,13 @@ void pressOnView(View *view, const MouseEvent &event) {
       view->showMessage("cannot create bookmark in filtered view.", true, false);
       return;
     }
-    extendSelection(view, line, event.column, 1, 0);
+    view->extendSelection(line, event.column, 1, 0);
     if (view->hwnd) KillTimer(view->hwnd, kTimerMouseRest);
   } else if (gShiftDown) {
-    extendSelection(view, line, event.column, isEditMode(view) ? 6 : 0, 0);
+    view->extendSelection(line, event.column, isEditMode(view) ? 6 : 0, 0);
   } else if (isTextRow(view, event)) {
     plainPress(view, event);
-  } else if (isMaskRow(event) && !isOnUpperButtons(view, event.x, event.y)) {
+  } else if (isMaskRow(event) && !view->isOnUpperButtons(event.x, event.y)) {
     maskPress(view, event);
   }
 }
@@ -184,15 +192,16 @@ bool keepsPopupOpen(int code) {
 LRESULT popupRelease(View *view, const MouseEvent &event, bool click) {
   if (!click) {
     view->pressTick = 0;
-    clearIconPopupJustOpened(view);
+    view->popupJustOpened = 0;
     return 1;
   }
   view->pressTick = -1;
-  int code = iconPopupHitTest(view, event.x, event.y);
-  if (iconPopupJustOpened(view) && (code == 0 || code == 300)) {
-    clearIconPopupJustOpened(view);
+  IconPopup &popup = view->iconPopup;
+  int code = popup.hitTest(event.x, event.y, true);
+  if (view->popupJustOpened && (code == 0 || code == 300)) {
+    view->popupJustOpened = 0;
   } else {
-    iconPopupExecute(view, code);
+    popup.execute(view, code, popup.mode());
     if (!keepsPopupOpen(code)) view->closeIconPopup(24103, false);
   }
   view->repaint(0);
@@ -222,24 +231,24 @@ LRESULT togglePasteMode(View *view) {
 
 // What a release that ends no fly-over does, in the order the cases are tried.
 LRESULT releaseClick(View *view, const MouseEvent &event, bool click, bool twice) {
-  if (view->iconPopup.open) {
+  if (view->iconPopup.kind) {
     if (!twice) return popupRelease(view, event, click);
     view->closeIconPopup(24103, false);
   }
-  if (twice && event.row < event.rowCount - 2 && !isOnLowerButtons(view, event.x, event.y) &&
-      !selectAtMouse(view, 0, 0))
+  if (twice && event.row < event.rowCount - 2 && !view->isOnLowerButtons(event.x, event.y) &&
+      !view->selectAtMouse(false, false))
     return 1;
   if (view->optionPanel.onClick(event.x, event.y)) {
     view->repaint(0);
     return 1;
   }
-  if (onButtonClick(view, event.x, event.y, 0)) return 1;
+  if (view->onButtonClick(event.x, event.y, false)) return 1;
   Selection &selection = view->selection;
   bool hadNonBlank = selection.nonBlankCount >= 1;
   bool plain = !gCtrlDown && !gShiftDown && !gAltDown;
   if (selection.startLine >= 0 && plain) {
     if (selection.endLine >= 0 || selection.startColumn >= 0)
-      selectionAction(view, 1, 0, 'l', 0);
+      view->selectionAction(true, false, 'l', 0);
     else if (gRightButtonDown)
       return sendRight(view);
     view->resetSelection(24103);
@@ -247,10 +256,10 @@ LRESULT releaseClick(View *view, const MouseEvent &event, bool click, bool twice
   if (view->filterMode && isTextRow(view, event)) {
     int linkChar = 0;
     int line = view->state.topLine + event.row;
-    if (!gRightButtonDown && !followHelpLink(view, line, event.column, 0, &linkChar, 0)) return 1;
+    if (!gRightButtonDown && !view->followHelpLink(line, event.column, false, &linkChar, false)) return 1;
     if (!plain) return defaultMouse(view, event);
     if (lineAtRow(view, event) >= 0 && event.column < event.visibleColumns - 2) {
-      int entered = enterTextFromFilteredLine(view, event.row, event.column, 0);
+      int entered = view->enterTextFromFilteredLine(event.row, event.column, false);
       if (entered == 0 || entered == 5) return 1;
     }
     if (gRightButtonDown) return sendRight(view);
@@ -275,19 +284,19 @@ LRESULT onLeftDown(View *view, const MouseEvent &event) {
   view->buttonHold = 1;
   if (gVerbose.trace)
     logMessage("lbtd x=%d y=%d k=%x r=%d", event.x, event.y, (unsigned)event.keys, (int)gRightButtonDown);
-  if (onTooltipClick(view, event.x, event.y)) return 1;
-  clearTooltip(view);
+  if (openTooltipHint(view, event.x, event.y)) return 1;
+  view->setTooltip(nullptr, 24103, false, 0, 0);
   view->pressX = event.x;
   view->pressY = event.y;
   view->pressTick = event.now;
   view->pressTopLine = view->state.topLine;
-  if (isOnLowerButtons(view, event.x, event.y)) {
+  if (view->isOnLowerButtons(event.x, event.y)) {
     view->resetSelection(24103);
     view->closeIconPopup(24103, false);
     OptionPanel &panel = view->optionPanel;
     if (panel.open && panel.hitTest(event.x, event.y, panel.panelBottom + 10, view->innerH)) view->repaint(0);
-  } else if (view->iconPopup.open) {
-    if (!iconPopupHitTest(view, event.x, event.y)) {
+  } else if (view->iconPopup.kind) {
+    if (!view->iconPopup.hitTest(event.x, event.y, true)) {
       view->closeIconPopup(24103, false);
       view->resetSelection(24103);
       view->recomposeAndRepaint(24103);
@@ -312,7 +321,7 @@ LRESULT onLeftUp(View *view, const MouseEvent &received) {
   view->buttonHold = 0;
   gLeftButtonDown = 0;
   if (!pressed) return 1;
-  bool onPopup = view->iconPopup.open && iconPopupHitTest(view, event.x, event.y);
+  bool onPopup = view->iconPopup.kind && view->iconPopup.hitTest(event.x, event.y, true);
   bool click = closeTo(event.x, view->pressX) && closeTo(event.y, view->pressY) && view->pressTick > 0 &&
                abs(view->state.topLine - view->pressTopLine) < 2 && event.now - view->pressTick < kClickMs;
   bool twice = closeTo(event.x, view->mouseX) && closeTo(event.y, view->mouseY) && view->leftReleaseTick > 0 &&
@@ -326,10 +335,10 @@ LRESULT onLeftUp(View *view, const MouseEvent &received) {
   if (gVerbose.trace)
     logMessage("lbtu x=%d y=%d k=%x r=%d", event.x, event.y, (unsigned)event.keys, (int)gRightButtonDown);
   view->updateCursor();
-  if (isBookmarkDragged(view)) endBookmarkDrag(view);
-  if (isBorderDragged(view)) endBorderDrag(view);
-  bool surfing = !gRightButtonDown && !click && mouseSurfMoving(view);
-  mouseSurfReset(view);
+  if (view->entryDrag) view->endBookmarkDrag();
+  if (view->borderHover) view->endBorderDrag();
+  bool surfing = !gRightButtonDown && !click && view->mouseSurf.state != kSurfIdle;
+  view->mouseSurf.reset();
   if (surfing) return defaultMouse(view, event);
   return releaseClick(view, event, click, twice);
 }

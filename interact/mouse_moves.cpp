@@ -14,7 +14,6 @@
 #include "interact/mask_input.h"
 #include "interact/message_handler.h"
 #include "interact/mouse_handling.h"
-#include "interact/mouse_partners.h"
 #include "interact/view_timers.h"
 #include "view/background_image.h"
 #include "view/master_frame.h"
@@ -55,8 +54,7 @@ bool extendDragSelection(View *view, const MouseEvent &event) {
   if (s.startLine < 0 || !anyButtonFlag()) return false;
   bool moved = gRightButtonDown || gMiddleButtonDown || abs(event.x - view->pressX) >= kDragThreshold ||
                abs(event.y - view->pressY) >= kDragThreshold;
-  if (moved && (!view->iconPopup.open || iconPopupAllowsSelecting(view)))
-    extendSelection(view, view->state.topLine + event.row, event.column, s.gesture, 4);
+  if (moved && !view->iconPopup.kind) view->extendSelection(view->state.topLine + event.row, event.column, s.kind, 4);
   return s.nonBlankCount >= 1;
 }
 
@@ -79,12 +77,12 @@ LRESULT flyOver(View *view, const MouseEvent &event, int previousX, int previous
   View *dragged = gMasterFrame.activeView();
   if (!dragged || !dragged->scrollDrag) dragged = view->scrollDrag ? view : nullptr;
   if (dragged) {
-    scrollToBarPosition(dragged, scrollBarLeft(dragged), event.y);
+    dragged->scrollToBarPosition(dragged->scrollRect.left, event.y);
     return 1;
   }
   if (view->active) {
     view->resetSelection(24103);
-    int result = mouseSurfOnMouse(view, event.x, event.y, previousX, previousY);
+    int result = view->mouseSurf.onMouse(event.x, event.y, previousX, previousY);
     if (result == 1) {
       view->repaint(0);
     } else if (result >= 2) {
@@ -103,7 +101,7 @@ int followBookmarkHover(View *view, const MouseEvent &event) {
   int before = view->hoverBookmark;
   int entry = -1;
   if (view->isBookmarkListShown())
-    onBookmarkClick(view, event.x, event.y, 0, 0, &entry);
+    view->onBookmarkClick(event.x, event.y, false, 0, &entry);
   else
     gBookmarkTargetIndex = -1;
   view->hoverBookmark = entry;
@@ -142,7 +140,7 @@ void followHoverWord(View *view) {
   int delay = gConfigFile.wordShowDelay;
   if (delay < 1) return;
   char word[sizeof view->mouseWord] = "";
-  if (gAltDown && !gShiftDown && view->selection.startLine < 0 && !selectAtMouse(view, 0, 0)) {
+  if (gAltDown && !gShiftDown && view->selection.startLine < 0 && !view->selectAtMouse(false, false)) {
     strcopy(word, view->state.selectionText, sizeof word);
     view->clearWordSelection();
   }
@@ -154,7 +152,7 @@ void followHoverWord(View *view) {
 }
 
 LRESULT hover(View *view, const MouseEvent &event, int need) {
-  if (updateTooltip(view, event.x, event.y)) return 1;
+  if (view->updateTooltip(event.x, event.y)) return 1;
   int bookmarks = followBookmarkHover(view, event);
   if (bookmarks > need) need = bookmarks;
   TextBlock *block = nullptr;
@@ -188,7 +186,7 @@ LRESULT onExtraButton(View *view, const MouseEvent &event) {
   snprintf(name, sizeof name, "xbutton%lu%s", (unsigned long)HIWORD(event.keys),
            event.message == WM_XBUTTONDOWN ? "down" : "up");
   if (gVerbose.trace) logMessage("[blue] %s", name);
-  runUserKey(view, name);
+  view->runUserKeyCommand(name, 0);
   return 1;
 }
 
@@ -220,28 +218,27 @@ LRESULT onMouseMove(View *view, const MouseEvent &event) {
   view->mouseY = event.y;
   gLastMouseView = view;
   int need = 0;
-  if (view->iconPopup.open) {
-    iconPopupMouseMove(view, event.x, event.y);
+  if (view->iconPopup.kind) {
+    view->iconPopup.onMouseMove(event.x, event.y);
     need = 1;
   } else if (configGetBool(kSettingAssist)) {
     need = 1;
   }
-  int entry, startX;
-  if (bookmarkDragToView(view, &entry, &startX)) {
-    if (bookmarkTargetView(view, startX, event.x)) repaintAllViews(true);
+  if (view->dragToView) {
+    if (view->bookmarkTargetView(view->dragStartX, event.x)) repaintAllViews(true);
     return 1;
   }
-  if (isLoadMenuOpen(view) || view->optionPanel.open) {
-    if (loadMenuHitTest(view, event.x, event.y)) need = 2;
+  if (view->loadMenu.open || view->optionPanel.open) {
+    if (view->loadMenu.hitTest(event.x, event.y, view->button(kButtonOpen)->top)) need = 2;
     if (view->optionPanel.hitTest(event.x, event.y, view->optionPanel.panelBottom + 10, view->innerH)) need = 2;
-    if (!updateTooltip(view, event.x, event.y) && need) view->repaint(0);
+    if (!view->updateTooltip(event.x, event.y) && need) view->repaint(0);
     return 1;
   }
   if (extendDragSelection(view, event)) return 1;
-  if (leftHeld && isBookmarkDragged(view)) {
-    dragBookmark(view, event.x, event.y);
-  } else if (leftHeld && isBorderDragged(view)) {
-    dragBookmarkBorder(view, event.x, event.y);
+  if (leftHeld && view->entryDrag) {
+    view->dragBookmark(event.x, event.y);
+  } else if (leftHeld && view->borderHover) {
+    view->dragBookmarkBorder(event.x, event.y);
   } else if (leftHeld && gAltDown && gBackgroundLoaded) {
     changePaleness(view, previousY, event.y);
   } else if (leftHeld && !gCtrlDown && !gAltDown) {
@@ -256,7 +253,7 @@ LRESULT onMouseWheel(View *view, const MouseEvent &event) {
   bool jump = ((gConfigFile.jumpByShiftWheel && gShiftDown) || (gConfigFile.jumpByLButtonWheel && gLeftButtonDown)) &&
               view->selection.startLine < 0 && !view->scrollDrag && view->state.hitCount > 0;
   view->wheelRemainder += (short)HIWORD(event.keys);
-  if (view->iconPopup.open) {
+  if (view->iconPopup.kind) {
     view->closeIconPopup(24103, false);
     view->resetSelection(24103);
     view->recomposeAndRepaint(24103);
@@ -266,7 +263,7 @@ LRESULT onMouseWheel(View *view, const MouseEvent &event) {
   if (jump) {
     bool up = accumulator > 0;
     accumulator = 0;
-    setLocked(view, 1);
+    view->setLocked(true);
     view->updateCursor();
     if (up)
       view->findPrevious();
@@ -310,6 +307,12 @@ const char *lineTextFrom(View *view, int line, int skip) {
 
 int popupAnchorY(const View *view, const MouseEvent &event) {
   return event.row * view->cellHeight + event.originY - view->cellHeight / 2;
+}
+
+void openPopup(View *view, int x, int anchorY, int y, bool leftButton, int flags) {
+  view->iconPopup.open(x, anchorY, y, leftButton, flags);
+  view->popupJustOpened = 1;
+  view->repaint(0);
 }
 
 bool isScreenRowEmpty(const View *view, int row) {

@@ -7,7 +7,6 @@
 #include "app/message_log.h"
 #include "interact/message_handler.h"
 #include "interact/mouse_handling.h"
-#include "interact/mouse_partners.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 #include "view/view_operations.h"
@@ -15,7 +14,7 @@
 namespace {
 
 void closePopup(View *view) {
-  if (!view->iconPopup.open) return;
+  if (!view->iconPopup.kind) return;
   view->closeIconPopup(24103, false);
   view->resetSelection(24103);
   view->recomposeAndRepaint(24103);
@@ -39,35 +38,36 @@ bool copyHeaderOrLine(View *view, const MouseEvent &event, int flags, bool withL
 // True when a help link was followed.
 bool plainRightPress(View *view, const MouseEvent &event) {
   int line = view->state.topLine + event.row, linkChar = 0;
-  if (!followHelpLink(view, line, event.column, 1, &linkChar, 0)) return true;
-  bool onBar = isOnScrollBar(view, event.x, event.y);
+  if (!view->followHelpLink(line, event.column, true, &linkChar, false)) return true;
+  bool onBar = view->isOnScrollBar(event.x, event.y);
   if (!configGetBool(kSettingAssist)) {
-    if (!view->filterMode) extendSelection(view, line, event.column, 1, 0);
+    if (!view->filterMode) view->extendSelection(line, event.column, 1, 0);
     return false;
   }
-  if (!linkChar && !selectAtMouse(view, 0, 0)) {
+  if (!linkChar && !view->selectAtMouse(false, false)) {
     view->clearWordSelection();
-    if (!view->filterMode && !onBar) extendSelection(view, line, event.column, 1, 0);
+    if (!view->filterMode && !onBar) view->extendSelection(line, event.column, 1, 0);
     return false;
   }
   int anchorY = popupAnchorY(view, event);
   if (!view->filterMode)
-    openIconPopup(view, event.x, anchorY, event.y, 0, 0);
+    openPopup(view, event.x, anchorY, event.y, false, 0);
   else if (event.row < kWrittenRows)
-    openIconPopup(view, event.x, anchorY, event.y, 0, isScreenRowEmpty(view, event.row) ? 5 : 0);
-  view->repaint(0);
+    openPopup(view, event.x, anchorY, event.y, false, isScreenRowEmpty(view, event.row) ? 5 : 0);
+  else
+    view->repaint(0);
   return false;
 }
 
 // A bookmark carried to another view is applied there when the release points at one.
 void dropBookmark(View *view, int entry, int startX, int x) {
-  bookmarkTargetView(view, startX, x);
+  view->bookmarkTargetView(startX, x);
   if (gBookmarkTargetIndex >= 0 && gBookmarkTargetIndex < gViewCount) {
     View *target = gViewTable[gBookmarkTargetIndex + 1];
     target->activate(false);
     target->selectBookmark(entry, gShiftDown, true);
   }
-  clearBookmarkDragToView(view);
+  view->dragToView = 0;
   gBookmarkTargetIndex = -1;
   repaintAllViews(true);
 }
@@ -79,9 +79,9 @@ bool coversMoreThanOneColumn(const Selection &selection) {
 // A selection made with a button goes to a neighbour view when the button is released.
 LRESULT finishButtonSelection(View *view, int code) {
   if (coversMoreThanOneColumn(view->selection))
-    selectionAction(view, 1, 0, code, 0);
+    view->selectionAction(true, false, code, 0);
   else
-    sendToView(view, "", code);
+    view->sendToView("", code, 0);
   view->resetSelection(24103);
   return 1;
 }
@@ -96,7 +96,7 @@ LRESULT onRightDown(View *view, const MouseEvent &event) {
     return 1;
   int line = view->state.topLine + event.row;
   if (gCtrlDown && gShiftDown) {
-    if (copyHeaderOrLine(view, event, 2, true)) sendToView(view, view->state.selectionText, 'y');
+    if (copyHeaderOrLine(view, event, 2, true)) view->sendToView(view->state.selectionText, 'y', 0);
     return 0;
   }
   if (gCtrlDown) {
@@ -104,13 +104,13 @@ LRESULT onRightDown(View *view, const MouseEvent &event) {
     if (view->filterMode)
       refuseBookmarkInFilter(view);
     else
-      extendSelection(view, line, event.column, 1, 0);
+      view->extendSelection(line, event.column, 1, 0);
   } else if (gShiftDown) {
-    extendSelection(view, line, event.column, 1, 0);
+    view->extendSelection(line, event.column, 1, 0);
   } else if (gAltDown) {
     if (!copyHeaderOrLine(view, event, 0, false) && isTextRow(view, event))
       view->toggleHighlightAtMouse(event.row, event.column, false);
-  } else if (isTextRow(view, event) && !isOnLowerButtons(view, event.x, event.y)) {
+  } else if (isTextRow(view, event) && !view->isOnLowerButtons(event.x, event.y)) {
     if (plainRightPress(view, event)) return 0;
   }
   return defaultMouse(view, event);
@@ -126,27 +126,26 @@ LRESULT onRightUp(View *view, const MouseEvent &event) {
   view->mouseY = event.y;
   gLastMouseView = view;
   view->rightReleaseTick = event.now;
-  if (view->iconPopup.open) {
+  if (view->iconPopup.kind) {
     if (!twice) return 1;
     closePopup(view);
-    if (view->selection.startLine < 0) sendToView(view, "", 'r');
+    if (view->selection.startLine < 0) view->sendToView("", 'r', 0);
     return 1;
   }
-  int entry, startX;
-  if (bookmarkDragToView(view, &entry, &startX)) {
-    dropBookmark(view, entry, startX, event.x);
+  if (view->dragToView) {
+    dropBookmark(view, view->dragEntry, view->dragStartX, event.x);
     return 1;
   }
-  if (onButtonClick(view, event.x, event.y, 1)) return 1;
+  if (view->onButtonClick(event.x, event.y, true)) return 1;
   bool plain = !gCtrlDown && !gShiftDown && !gAltDown;
-  if (plain && !isOnScrollBar(view, event.x, event.y) && view->selection.startLine >= 0)
+  if (plain && !view->isOnScrollBar(event.x, event.y) && view->selection.startLine >= 0)
     return finishButtonSelection(view, 'r');
   if (view->isHalfWidth(false) && view->isBookmarkListShown() &&
-      onBookmarkClick(view, event.x, event.y, 0, 1, nullptr))
+      view->onBookmarkClick(event.x, event.y, false, 1, nullptr))
     return 1;
   int line = view->state.topLine + event.row, linkChar = 0;
-  if (isTextRow(view, event) && !followHelpLink(view, line, event.column, 1, &linkChar, 0)) return 0;
-  if (view->filterMode && isTextRow(view, event)) enterTextInOtherView(view, event.row, event.column, ' ', 0);
+  if (isTextRow(view, event) && !view->followHelpLink(line, event.column, true, &linkChar, false)) return 0;
+  if (view->filterMode && isTextRow(view, event)) view->enterTextInOtherView(event.row, event.column, ' ', false);
   return view->onBorderClick(event.message, event.x, event.y, event.row, event.column, event.rowCount,
                              event.visibleColumns) == 1;
 }
@@ -154,19 +153,19 @@ LRESULT onRightUp(View *view, const MouseEvent &event) {
 LRESULT onMiddleDown(View *view, const MouseEvent &event) {
   gMiddleButtonDown = 1;
   closePopup(view);
-  if (runUserKey(view, "mbuttondown")) return 1;
-  if (onBookmarkClick(view, event.x, event.y, 0, 2, nullptr)) return 1;
+  if (view->runUserKeyCommand("mbuttondown", 0)) return 1;
+  if (view->onBookmarkClick(event.x, event.y, false, 2, nullptr)) return 1;
   if (gShiftDown || (!view->filterMode && isTextRow(view, event)))
-    extendSelection(view, view->state.topLine + event.row, event.column, 1, 0);
+    view->extendSelection(view->state.topLine + event.row, event.column, 1, 0);
   return defaultMouse(view, event);
 }
 
 LRESULT onMiddleUp(View *view, const MouseEvent &event) {
   if (!gMiddleButtonDown) return 1;
   gMiddleButtonDown = 0;
-  runUserKey(view, "mbuttonup");
+  view->runUserKeyCommand("mbuttonup", 0);
   if (view->selection.startLine >= 0) return finishButtonSelection(view, 'm');
   if (!view->filterMode || !isTextRow(view, event)) return defaultMouse(view, event);
-  enterTextInOtherView(view, event.row, event.column, 'm', 0);
+  view->enterTextInOtherView(event.row, event.column, 'm', false);
   return 1;
 }

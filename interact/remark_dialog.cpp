@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/strings.h"
-#include "interact/mouse_partners.h"
+#include "interact/find_dialog.h"
 #include "interact/small_dialogs.h"
 #include "view/view.h"
 #include "view/window_classes.h"

@@ -22,7 +22,7 @@ int View::wordToSelection() {
   selection.startColumn = wordSelection.startColumn;
   selection.endColumn = wordSelection.endColumn;
   selection.mode = 1;
-  selection.gesture = 0;
+  selection.kind = 0;
   selection.nonBlankCount = wordSelection.endColumn - wordSelection.startColumn + 1;
   selection.blankCount = 0;
   clearWordSelection();
@@ -31,7 +31,9 @@ int View::wordToSelection() {
 
 int View::startSelectionTimer() {
   if (gConfigFile.wordShowTime <= 0) return 0;
-  wordSelection = {selection.startLine, selection.startColumn, selection.endColumn};
+  wordSelection.line = selection.startLine;
+  wordSelection.startColumn = selection.startColumn;
+  wordSelection.endColumn = selection.endColumn;
   if (hwnd) SetTimer(hwnd, kTimerWordMark, gConfigFile.wordShowTime, nullptr);
   return 0;
 }

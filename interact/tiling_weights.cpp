@@ -6,7 +6,6 @@
 #include "app/config_file.h"
 #include "app/config_table.h"
 #include "app/message_log.h"
-#include "interact/mouse_partners.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 #include "view/view_operations.h"
@@ -67,8 +66,8 @@ int View::onBorderClick(UINT message, int x, int y, int row, int column, int row
   if (row > rowCount + 10 || column > visibleColumns) return 9;
   if (gMasterFrame.stackedTiling || isMaximized()) return 0;
   if (!configGetBool(kSettingOneClickResize) && row < rowCount - 2) return 0;
-  if (isOnScrollBar(this, x, y)) {
-    if (!isRightButton(message) || x < scrollBarLeft(this) + 10) return 0;
+  if (isOnScrollBar(x, y)) {
+    if (!isRightButton(message) || x < scrollRect.left + 10) return 0;
     changeWeight(1);
     return 1;
   }
@@ -80,17 +79,17 @@ int View::onBorderClick(UINT message, int x, int y, int row, int column, int row
 
 int View::onFrameMousePress(UINT message, int x, int y, int, int, int, int) {
   bool right = isRightButton(message);
-  if (isOnBookmarkBorder(this, x, y)) return 1;
-  int button = onButtonRightClick(this, x, y, right);
+  if (isOnBookmarkBorder(x, y)) return 1;
+  int button = onButtonRightClick(x, y, right);
   if (button > 1) return 1;
   if (button == 1) {
     leftReleaseTick = 0;
     return 1;
   }
   bool listShown = isBookmarkListShown();
-  if (isHalfWidth(false) && listShown && bookmarkSetButtonAt(this, x, y)) return 1;
-  if (listShown && onBookmarkClick(this, x, y, 0, right, nullptr)) return 1;
-  if (!right && scrollToBarPosition(this, x, y)) return 1;
+  if (isHalfWidth(false) && listShown && bookmarkSetButtonAt(x, y, nullptr)) return 1;
+  if (listShown && onBookmarkClick(x, y, false, right, nullptr)) return 1;
+  if (!right && scrollToBarPosition(x, y)) return 1;
   return 0;
 }
 

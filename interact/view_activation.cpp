@@ -5,15 +5,27 @@
 
 #include "app/config_file.h"
 #include "app/message_log.h"
+#include "interact/find_dialog.h"
 #include "interact/message_handler.h"
-#include "interact/mouse_partners.h"
 #include "interact/view_activation.h"
+#include "interact/view_toggles.h"
 #include "view/master_frame.h"
 #include "view/view.h"
+#include "view/view_operations.h"
 
 namespace {
 
 const int kMinWindowSide = 300;
+
+// Views minimised together come back when one of them is used again.
+void restoreMinimizedViews(View *view) {
+  if (!gViewsMinimized) return;
+  gViewsMinimized = 0;
+  if (view->hwnd) ShowWindow(view->hwnd, SW_SHOWNOACTIVATE);
+  forEachView([view](View *other) {
+    if (other != view && other->hwnd) ShowWindow(other->hwnd, SW_RESTORE);
+  });
+}
 
 }  // namespace
 
@@ -29,7 +41,7 @@ void activateByInput(View *view, const char *how) {
   view->setActive(true);
   traceActivation(view, true, how);
   gActiveView = view;
-  findDialogFollow(view);
+  serveFindDialog(view);
   restoreMinimizedViews(view);
 }
 
@@ -41,7 +53,7 @@ void View::onActivate(bool on, bool) {
   } else {
     setActive(false);
     traceActivation(this, false, nullptr);
-    clearTooltip(this);
+    setTooltip(nullptr, 24105, false, 0, 0);
     if (wasActive) repaint(0);
   }
   gMasterFrame.updateMenu();

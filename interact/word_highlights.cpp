@@ -7,7 +7,6 @@
 #include "app/config_table.h"
 #include "core/masks.h"
 #include "core/strings.h"
-#include "interact/mouse_partners.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 #include "view/view_operations.h"
@@ -66,7 +65,8 @@ void View::appendHighlight(const char *entry, bool redraw) {
 // A double CTRL over a word adds it or takes it away again; over blank space it empties the
 // list. With per-view lists and SHIFT held every view gets the same change.
 void View::toggleHighlightAtMouse(int row, int column, bool allViews) {
-  bool found = selectWordAt(this, row, column, 0) == 0;
+  bool found = selectWordAt(row, column, false) == 0;
+  if (!found) resetSelection(24117);
   char word[kBookmarkTextSize];
   strcopy(word, state.selectionText, sizeof word);
   bool perView = usesOwnWordHighlights();

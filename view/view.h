@@ -57,7 +57,6 @@ struct Selection {
   int32_t startColumn, endColumn;
   int32_t kind;
   uint8_t exclusiveEnd;
-  int32_t gesture;  // of the last extension; 2 keeps exact characters
   int32_t nonBlankCount, blankCount;
 };
 
@@ -260,13 +259,13 @@ struct View {
   uint8_t dragToView;
   int32_t dragEntry, dragStartX;
   // The mouse memory: the last left press (point, tick, top line; the tick is -1 once a
-  // pop-up took the press), the last releases for double clicks (0 none), the CTRL release
-  // an exact selection follows, the wheel turn not yet scrolled and the selection kept aside.
+  // pop-up took the press), the icon pop-up opened by that press, the last releases for
+  // double clicks (0 none), the wheel turn not yet scrolled and the selection kept aside.
+  // An exact selection follows the short CTRL release above (ctrlTapX, ctrlTapY).
   int32_t pressX, pressY, pressTopLine;
   int64_t pressTick;
+  uint8_t popupJustOpened;
   int64_t leftReleaseTick, rightReleaseTick;
-  int32_t ctrlReleaseX, ctrlReleaseY;
-  int64_t ctrlReleaseTick;
   int32_t wheelRemainder;
   Selection selectionBackup;
   OptionPanel optionPanel;

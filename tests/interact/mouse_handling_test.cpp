@@ -161,9 +161,9 @@ TEST_F(MouseHandling, APopupOpensBesideTheTextAndClosesBesideItsIcons) {
   send(view, WM_MOUSEMOVE, 0, blank);
   send(view, WM_RBUTTONDOWN, MK_RBUTTON, blank);
   send(view, WM_RBUTTONUP, 0, blank);
-  ASSERT_EQ(1, view->iconPopup.open) << "a right click beside the text opens the pop-up";
+  ASSERT_NE(0, view->iconPopup.kind) << "a right click beside the text opens the pop-up";
   send(view, WM_LBUTTONDOWN, MK_LBUTTON, at(view, row + 2, 30));
-  EXPECT_EQ(0, view->iconPopup.open) << "a press beside its icons closes it";
+  EXPECT_EQ(0, view->iconPopup.kind) << "a press beside its icons closes it";
   send(view, WM_LBUTTONUP, 0, at(view, row + 2, 30));
 }
 
@@ -176,22 +176,22 @@ TEST_F(MouseHandling, ThePressThatOpenedAPopupIsAClickOnlyWithinThreePixels) {
   LPARAM blank = at(view, row, 10);
   send(view, WM_MOUSEMOVE, 0, blank);
   send(view, WM_LBUTTONDOWN, MK_LBUTTON, blank);
-  ASSERT_EQ(1, view->iconPopup.open) << "a press on an empty row of the result list opens the pop-up";
+  ASSERT_NE(0, view->iconPopup.kind) << "a press on an empty row of the result list opens the pop-up";
   EXPECT_EQ(5, view->iconPopup.flags);
   gTestNow += 100;
   send(view, WM_LBUTTONUP, 0, blank);
   EXPECT_EQ(-1, view->pressTick) << "the click is taken by the pop-up";
-  EXPECT_EQ(1, view->iconPopup.open) << "the press that opened it does not close it";
+  EXPECT_NE(0, view->iconPopup.kind) << "the press that opened it does not close it";
   gTestNow += 1000;
   send(view, WM_LBUTTONDOWN, MK_LBUTTON, blank);
   send(view, WM_LBUTTONUP, 0, blank);
-  ASSERT_EQ(0, view->iconPopup.open);
+  ASSERT_EQ(0, view->iconPopup.kind);
   gTestNow += 1000;
   send(view, WM_LBUTTONDOWN, MK_LBUTTON, blank);
-  ASSERT_EQ(1, view->iconPopup.open);
+  ASSERT_NE(0, view->iconPopup.kind);
   send(view, WM_LBUTTONUP, 0, MAKELPARAM(LOWORD(blank) + 4, HIWORD(blank)));
   EXPECT_EQ(0, view->pressTick) << "4 pixels apart: no click, the press is only forgotten";
-  EXPECT_EQ(1, view->iconPopup.open);
+  EXPECT_NE(0, view->iconPopup.kind);
 }
 
 TEST_F(MouseHandling, CtrlClickOnAMaskLineCopiesThatMask) {

@@ -227,13 +227,13 @@ TEST_F(Compose, WordHighlightsSelectionsAndWordSelection) {
   compose(3);
   EXPECT_EQ(" ss  ", cells(1, 5));
 
-  view->selection = {1, 4, 5, 6, 2, 0, 0, 0, 0, 0};
+  view->selection = {1, 4, 5, 6, 2, 0, 0, 0, 0};
   compose(3);
   EXPECT_EQ("      sssss", cells(1, 11));
   EXPECT_EQ("sss ", cells(2, 4));
   view->resetSelection(0);
 
-  view->wordSelection = {5, 6, 9};
+  view->wordSelection = {5, 6, 9, ""};
   compose(3);
   EXPECT_EQ("      @@@@ ", cells(2, 11));
 }
