@@ -141,7 +141,7 @@ void followHoverWord(View *view) {
   if (delay < 1) return;
   char word[sizeof view->mouseWord] = "";
   if (gAltDown && !gShiftDown && view->selection.startLine < 0 && !view->selectAtMouse(false, false)) {
-    strcopy(word, view->state.selectionText, sizeof word);
+    strcopy(word, view->wordSelection.text, sizeof word);
     view->clearWordSelection();
   }
   if (!word[0]) clearMouseRested();
