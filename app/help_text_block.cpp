@@ -6,10 +6,12 @@
 
 #include "app/config_file.h"
 #include "app/help_text.h"
+#include "app/loader_threads.h"
 #include "app/message_log.h"
 #include "app/text_block.h"
 #include "app/text_set.h"
 #include "core/strings.h"
+#include "interact/message_handler.h"
 #include "view/builtin_pictures.h"
 #include "view/busy_mode.h"
 #include "view/platform_lines.h"
@@ -134,12 +136,18 @@ TextBlock *buildHelpBlock(View *view) {
   const char *text = helpText();
   if (!text) return nullptr;
   setBusy(2, view, 0);
+  if (waitWhileBusy(view, "help creation")) {
+    logError(0, "failed to open help");
+    clearBusy();
+    return nullptr;
+  }
   suspendFilterModes(true);
+  killAllViewTimers(view);
   createSpareBitmap();
   decodeBuiltinPicture();
   bool linuxMode = gConfigFile.linuxMode != 0;
   TextSet *set = view->textSet;
-  set->dropIndex();
+  view->beforeReload();
   TextBlock *block = addHelpBlock(set);
   if (block) {
     StringTable contents;
@@ -148,13 +156,11 @@ TextBlock *buildHelpBlock(View *view) {
     block->close();
     block->internalHelp = 1;
   }
-  // The set grew by a block: line numbers and the path selections are renewed.
-  set->renumber();
+  // The set grew by a block: line numbers, positions and the path selections are renewed.
+  view->afterReload(true);
   clearBusy();
-  forEachView([](View *each) {
-    each->invalidatePathMatch();
-    each->recomposeAndRepaint(2108);
-  });
+  resumeFilterModes(true);
+  forEachView([](View *each) { each->recomposeAndRepaint(2108); });
   return block;
 }
 

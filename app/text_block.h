@@ -5,6 +5,7 @@
 
 struct TextSet;
 struct TextAttachment;
+struct View;
 
 struct TextBlock {
   TextSet *owner;
@@ -71,7 +72,14 @@ struct TextBlock {
   int addHeaderLines();
   int attachmentState() const;
 
+  // Wrapping at the wrap width (0 restores the unwrapped text), and re-reading a changed file.
+  int wrap(int tabWidth);
+  const char *whyNotWrappable() const;
+  int reloadFile(View *view);
+
 private:
+  void refreshFromShadow();
+  int restoreShadow();
   bool hasLine(int index) const;
   int prefixLineOffset(const char *fileName, bool withFirstLine) const;
   int recordLines(bool classes);

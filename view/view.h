@@ -291,6 +291,9 @@ struct View {
   MouseSurf mouseSurf;
   ButtonRect scrollRect, thumbRect;  // the scroll bar and its thumb at the last paint
   uint8_t rfocusShown;               // the result-focus button at the last paint
+  uint8_t escapePressed;  // an Escape went down in this view; its release here closes
+  // The file reloads the last scan skipped by size, and their MB, for the "rlarge" button.
+  int32_t reloadSkippedCount, reloadSkippedMb;
 
   View();
   ~View();
@@ -452,9 +455,19 @@ struct View {
   int loadBookmarkSet();
   int selectBookmarkSet(int set);
 
+  // Reloading changed files and wrapping texts (app/reload.cpp): the count of files reloaded
+  // or wrapped; flags are the kReload bits of app/reload.h.
+  int reloadTexts(int flags, const char *fileName, TextBlock *block, int wrapWidth, bool stream);
+  int reloadCurrentFile(bool stream);
+  void beforeReload();
+  void afterReload(bool reloaded);
+
   // Operations of the interaction layer that the Parts here call.
   LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   int executeCommand(int id, int kind, int value);
+  // 1 when the command has a how-to text, which the information box then shows.
+  int showHowToText(int command);
+  void showAbout();
   int closeOrExit(int flag);
   void updateCellMetrics(HDC dc, int siteCode);
   void restartSearchTimer(int flag);
@@ -530,6 +543,8 @@ struct View {
   void cutPathMask();
   void fileListToFilter();
   void cycleSearchDelay();
+  // Stops the automatic reset of the find mask; its mark goes, redrawn unless told not to.
+  int stopAutoResetTimer(bool noRedraw);
 
   // Timers and the search run.
   void onTimer(int id);
@@ -746,9 +761,6 @@ struct View {
   int loadBookmarkSetFrom();
   int saveBookmarkSetTo();
   int clearBookmarkSet();
-  // Operations of other parts that the setup dialog and the reload command call; until those
-  // parts are built their least forms are in app/setup_dialog_pending.cpp.
-  int reloadTexts(int flags, const char *name, TextBlock *block, int wrapWidth, bool stream);
 
 private:
   void composeHeader(int *nextRow);

@@ -59,6 +59,13 @@ void suspendFilterModes(bool remember) {
   });
 }
 
+void resumeFilterModes(bool silent) {
+  forEachView([&](View *view) {
+    if (view->suspendedFilterMode && !view->filterMode) view->switchFilter(view->suspendedFilterMode, silent, 23103);
+    view->suspendedFilterMode = 0;
+  });
+}
+
 View *viewByNumber(int k) {
   if (k < 1 || k > gViewCount) return nullptr;
   if (!gViewTable[k]) logError(0, "int. #217150539");

@@ -21,6 +21,8 @@ void broadcastClearMarks();
 bool anyViewEditing();
 // Before a reload: each view remembers its filter mode (when asked) and leaves its filter.
 void suspendFilterModes(bool remember);
+// After it: each view re-enters the filter mode it remembered.
+void resumeFilterModes(bool silent);
 // The view with the one-based number k, or null.
 View *viewByNumber(int k);
 // Makes the view the active one; views whose active byte changes are repainted.

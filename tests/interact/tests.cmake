@@ -1,12 +1,19 @@
-# The view searches run over the view folder's test helpers; the frame needs its menu.
+# The view searches run over the view folder's test helpers; the frame needs its menu, the
+# About command its dialog.
 target_sources(test_interact PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/view/view_testing.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_testing.cpp ${CMAKE_SOURCE_DIR}/resources/menu.rc)
+  ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_testing.cpp ${CMAKE_SOURCE_DIR}/resources/menu.rc
+  ${CMAKE_SOURCE_DIR}/resources/about_dialog.rc)
 # The Filtered Result View as painted on the screen, checked in a screenshot; alone, so that no
 # other window covers it.
 add_test(NAME test_interact_screen
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_screenshot.sh $<TARGET_FILE:test_interact>
           ${CMAKE_BINARY_DIR}/testtmp/interact-screenshot FilteredViewScreen.*)
 set_tests_properties(test_interact_screen PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+# Real keystrokes through the X server into a view, sent by xdotool from the same script.
+add_test(NAME test_interact_keys
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_screenshot.sh $<TARGET_FILE:test_interact>
+          ${CMAKE_BINARY_DIR}/testtmp/interact-keys KeyStrokes.*)
+set_tests_properties(test_interact_keys PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 # The Find dialog's resources.
 target_sources(test_interact PRIVATE ${CMAKE_SOURCE_DIR}/resources/find_dialog.rc)
 # The small dialogs of a view.

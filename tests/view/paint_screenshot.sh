@@ -3,7 +3,8 @@
 # "ready" file; this script then plays the test's mouse and key steps, if it wrote any, and
 # takes a screenshot of the X display from outside Wine as shot.png, which the test reads
 # back, keeps under its own name and checks. A "click" file holding a screen point asks for a
-# click of the left mouse button there at once. Arguments: the test program, a folder for the
+# click of the left mouse button there at once; an "xdotool" file holds the arguments of any
+# other real input, and goes once it was sent. Arguments: the test program, a folder for the
 # files, and the tests to run (a gtest filter).
 set -euo pipefail
 program="$1"
@@ -20,6 +21,11 @@ for _ in $(seq 1 3000); do
     read -r x y < "$folder/click"
     rm "$folder/click"
     xdotool mousemove "$x" "$y" click 1
+  fi
+  if [ -f "$folder/xdotool" ]; then
+    # shellcheck disable=SC2046
+    xdotool $(cat "$folder/xdotool") || echo "xdotool failed: $(cat "$folder/xdotool")" >&2
+    rm "$folder/xdotool"
   fi
   if [ -f "$folder/ready" ]; then
     # Steps the test wrote, one xdotool command a line, are played first.

@@ -114,7 +114,10 @@ bool fileExists(const std::string &path) { return GetFileAttributesA(path.c_str(
 void pumpFor(int ms) {
   for (int waited = 0; waited < ms; waited += 50) {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
     Sleep(50);
   }
 }
@@ -137,14 +140,29 @@ bool takeScreenshot(const char *name, PixelImage *shot) {
   return shot->loadPngFile(kept.c_str()) == 0;
 }
 
+// A request file for paint_screenshot.sh, written whole before the script can see it.
+static bool writeRequest(const std::string &request, const char *text) {
+  FILE *file = fopen((request + ".part").c_str(), "w");
+  if (!file) return false;
+  fputs(text, file);
+  fclose(file);
+  return MoveFileExA((request + ".part").c_str(), request.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
 bool clickOnScreen(int x, int y) {
   if (!screenshotFolder()) return false;
-  std::string folder = windowsPath(screenshotFolder());
-  FILE *request = fopen((folder + "\\click.part").c_str(), "w");
-  if (!request) return false;
-  fprintf(request, "%d %d\n", x, y);
-  fclose(request);
-  return MoveFileExA((folder + "\\click.part").c_str(), (folder + "\\click").c_str(), MOVEFILE_REPLACE_EXISTING);
+  char point[40];
+  snprintf(point, sizeof point, "%d %d\n", x, y);
+  return writeRequest(windowsPath(screenshotFolder()) + "\\click", point);
+}
+
+bool sendXdotool(const char *arguments) {
+  if (!screenshotFolder()) return false;
+  std::string request = windowsPath(screenshotFolder()) + "\\xdotool";
+  if (!writeRequest(request, arguments)) return false;
+  for (int i = 0; i < 1200 && fileExists(request); i++) pumpFor(50);
+  pumpFor(300);
+  return !fileExists(request);
 }
 
 bool writeScreenshotSteps(const std::string &steps) {

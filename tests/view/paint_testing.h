@@ -53,6 +53,9 @@ bool clickOnScreen(int x, int y);
 // xdotool commands, one a line, that paint_screenshot.sh plays on the display before it takes
 // the next screenshot; false when they could not be written.
 bool writeScreenshotSteps(const std::string &steps);
+// Asks paint_screenshot.sh to run xdotool with the arguments (real input through the X
+// server), handling messages meanwhile and for a moment after; false when it was not run.
+bool sendXdotool(const char *arguments);
 // Pixels of a rectangle of a screenshot with exactly the colour, or (kInk) pixels of text:
 // one channel at least below half, which no background or band colour has.
 const uint32_t kInk = 1;

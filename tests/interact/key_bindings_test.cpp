@@ -1,0 +1,225 @@
+// Key bindings on a real view in the frame: a table of key, modifiers and the operation each
+// reaches, sent as window messages with the modifier state set on the thread's keyboard.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "app/config_file.h"
+#include "app/config_keywords.h"
+#include "app/config_table.h"
+#include "interact/mask_input.h"
+#include "interact/message_handler.h"
+#include "tests/interact/view_search_testing.h"
+#include "view/background_image.h"
+#include "view/master_frame.h"
+#include "view/view_state.h"
+
+namespace {
+
+enum Modifiers { kNone = 0, kShift = 1, kCtrl = 2, kAlt = 4 };
+
+void holdModifiers(int modifiers) {
+  BYTE keys[256] = {};
+  if (modifiers & kShift) keys[VK_SHIFT] = 0x80;
+  if (modifiers & kCtrl) keys[VK_CONTROL] = 0x80;
+  if (modifiers & kAlt) keys[VK_MENU] = 0x80;
+  SetKeyboardState(keys);
+}
+
+bool hitEveryFifth(int, int j) { return j % 5 == 2; }
+
+struct KeyCase {
+  UINT message;
+  int key;
+  int modifiers;
+  std::function<void(View *)> prepare;
+  std::function<bool(View *)> reached;
+  const char *what;
+};
+
+class Keys : public ::testing::Test {
+ protected:
+  View *view = nullptr;
+  int firstHit = 0;
+
+  void SetUp() override {
+    resetViewWorld();
+    view = framedView(makeFiles(4, 30, hitEveryFifth));
+    ASSERT_NE(nullptr, view);
+    view->autoFilter = 0;
+    typeText(view, "line 2 ");
+    ASSERT_TRUE(pumpUntil([&] { return !view->searchPending && !view->searchProgress; }));
+    firstHit = view->state.currentLine;
+  }
+  void TearDown() override {
+    holdModifiers(kNone);
+    gBookmarkSet = -1;
+    closeViews();
+  }
+
+  void run(const KeyCase *cases, size_t count) {
+    for (size_t i = 0; i < count; i++) {
+      const KeyCase &c = cases[i];
+      view->leaveFilterMode(false);
+      view->filterMode = 0;
+      view->state.currentLine = firstHit;
+      view->state.pathFieldActive = 0;
+      strcpy(view->state.findMask(), "line 2 ");
+      view->state.findCursor = 7;
+      view->statusText[0] = 0;
+      if (c.prepare) c.prepare(view);
+      holdModifiers(c.modifiers);
+      SendMessageA(view->hwnd, c.message, c.key, 1);
+      holdModifiers(kNone);
+      EXPECT_TRUE(c.reached(view)) << c.what;
+    }
+  }
+};
+
+bool status(View *view, const char *text) { return !strcmp(view->statusText, text); }
+
+TEST_F(Keys, NonCharacterKeysReachTheirOperations) {
+  int first = firstHit;
+  const KeyCase cases[] = {
+      {WM_KEYDOWN, VK_F3, kNone, nullptr, [&](View *v) { return v->state.currentLine > first; }, "F3 next hit"},
+      {WM_KEYDOWN, VK_F3, kShift, [](View *v) { v->findNext(); },
+       [&](View *v) { return v->state.currentLine == first; }, "Shift+F3 previous hit"},
+      {WM_KEYDOWN, VK_F3, kCtrl, [](View *v) { v->findNext(); },
+       [&](View *v) { return v->state.currentLine == first; }, "Ctrl+F3 previous hit"},
+      {WM_KEYDOWN, VK_DOWN, kCtrl, nullptr, [&](View *v) { return v->state.currentLine > first; },
+       "Ctrl+Down next hit"},
+      {WM_KEYDOWN, VK_UP, kCtrl, [](View *v) { v->findNext(); },
+       [&](View *v) { return v->state.currentLine == first; }, "Ctrl+Up previous hit"},
+      {WM_KEYDOWN, VK_F4, kNone, nullptr, [](View *v) { return v->filterMode == 1; }, "F4 filter"},
+      {WM_KEYDOWN, VK_F6, kNone, nullptr, [](View *v) { return v->filterMode == 2; }, "F6 file list"},
+      {WM_KEYDOWN, VK_F4, kCtrl, [](View *v) { v->searchOptions.operatorsOn = 0; },
+       [](View *v) { return v->searchOptions.operatorsOn == 1; }, "Ctrl+F4 search operators"},
+      {WM_KEYDOWN, VK_F4, kShift, [](View *v) { v->searchOptions.wordSequence = 0; },
+       [](View *v) { return v->searchOptions.wordSequence == 1; }, "Shift+F4 word sequence"},
+      {WM_KEYDOWN, VK_NEXT, kNone, [](View *v) { v->state.topLine = 0; }, [](View *v) { return v->state.topLine > 0; },
+       "PageDown"},
+      {WM_KEYDOWN, VK_DOWN, kNone, [](View *v) { v->state.topLine = 0; }, [](View *v) { return v->state.topLine == 1; },
+       "Down scrolls"},
+      {WM_KEYDOWN, VK_F5, kNone, nullptr,
+       [](View *v) { return status(v, "reload of changed files is not available."); }, "F5"},
+      {WM_KEYDOWN, VK_F7, kNone, [](View *v) { v->state.findExpr.caseSensitive = 0; },
+       [](View *v) { return v->state.findExpr.caseSensitive && status(v, "searching case sensitive"); },
+       "F7 case"},
+      {WM_KEYDOWN, VK_F7, kCtrl, [](View *) { gConfigFile.syntaxColoring = 1; },
+       [](View *v) { return !gConfigFile.syntaxColoring && status(v, "syntax highlighting off"); },
+       "Ctrl+F7 syntax colouring"},
+      {WM_KEYDOWN, VK_F9, kNone, [](View *) { gConfigTable.setInt(kSettingShowMiles, 0); },
+       [](View *) { return gConfigTable.getInt(kSettingShowMiles) == 1; }, "F9 miles"},
+      {WM_KEYDOWN, VK_TAB, kNone, nullptr, [](View *v) { return v->state.pathFieldActive == 1; },
+       "TAB to the path mask"},
+      {WM_KEYDOWN, VK_TAB, kCtrl, [](View *v) { v->state.tabSize = 4; }, [](View *v) { return v->state.tabSize == 8; },
+       "Ctrl+TAB"},
+      {WM_KEYDOWN, VK_TAB, kCtrl | kShift, [](View *v) { v->state.tabSize = 4; },
+       [](View *v) { return v->state.tabSize == 20; }, "Ctrl+Shift+TAB"},
+      {WM_KEYDOWN, VK_PAUSE, kNone, [](View *) { gAutoResetFindDelay = 0; },
+       [](View *) { return gAutoResetFindDelay == 1000; }, "Pause"},
+      {WM_KEYDOWN, VK_LEFT, kShift, [](View *v) { v->state.hOffset = 7; },
+       [](View *v) { return v->state.hOffset == 0; }, "Shift+Left stops at 0"},
+      {WM_KEYDOWN, VK_RIGHT, kShift, [](View *v) { v->state.hOffset = 7; },
+       [](View *v) { return v->state.hOffset == 17; }, "Shift+Right"},
+      {WM_KEYDOWN, VK_LEFT, kNone, nullptr, [](View *v) { return v->state.findCursor == 6; }, "Left"},
+      {WM_KEYDOWN, VK_RIGHT, kNone, nullptr, [](View *v) { return v->state.findCursor == 7; },
+       "Right at the end"},
+      {WM_KEYDOWN, VK_HOME, kNone, nullptr, [](View *v) { return v->state.findCursor == 0; }, "Home"},
+      {WM_KEYDOWN, VK_END, kNone, [](View *v) { v->state.findCursor = 2; },
+       [](View *v) { return v->state.findCursor == 7; }, "End"},
+      {WM_KEYDOWN, VK_HOME, kNone,
+       [](View *v) {
+         v->state.pathFieldActive = 1;
+         strcpy(v->state.pathMask, "file");
+         v->state.pathCursor = 4;
+       },
+       [](View *v) { return v->state.pathCursor == 0 && v->state.findCursor == 7; }, "Home in the path mask"},
+      {WM_KEYDOWN, VK_INSERT, kNone, nullptr,
+       [](View *v) { return !v->state.findMask()[0] && v->keyRing[0].key == VK_INSERT; }, "Insert"},
+      {WM_KEYDOWN, VK_DELETE, kNone, [](View *v) { v->state.findCursor = 0; },
+       [](View *v) { return !strcmp(v->state.findMask(), "ine 2 "); }, "Delete"},
+      {WM_KEYDOWN, VK_RIGHT, kCtrl, nullptr, [](View *v) { return status(v, "need more than one window to cycle"); },
+       "Ctrl+Right cycles views"},
+      {WM_KEYDOWN, VK_HOME, kCtrl | kShift, [](View *v) { v->state.topLine = 40; },
+       [](View *v) { return v->state.topLine == 0; }, "Ctrl+Shift+Home to the top"},
+      {WM_KEYDOWN, VK_NEXT, kCtrl, [](View *v) { v->state.currentLine = v->state.topLine = 3; },
+       [](View *v) { return v->state.topLine > 3; }, "Ctrl+PageDown to the next file"},
+      {WM_KEYDOWN, '3', kCtrl, [](View *) { gBookmarksHidden = 1, gBookmarkSet = -1; },
+       [](View *) { return !gBookmarksHidden && gBookmarkSet == 3; }, "Ctrl+3 bookmark set 3"},
+  };
+  run(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(Keys, CtrlLettersAndTypedCharacters) {
+  const KeyCase cases[] = {
+      {WM_CHAR, 1, kCtrl, nullptr, [](View *v) { return v->filterMode == 1; }, "Ctrl+A filter"},
+      {WM_CHAR, 1, kCtrl | kShift, nullptr, [](View *v) { return v->autoFilter == 1; }, "Ctrl+Shift+A auto filter"},
+      {WM_CHAR, 20, kCtrl, [](View *v) { v->showTabMarks = 0; }, [](View *v) { return v->showTabMarks == 1; },
+       "Ctrl+T TAB marks"},
+      {WM_CHAR, 13, kCtrl, [](View *v) { strcpy(v->state.pathMask, "file2"); },
+       [](View *v) { return !v->state.pathMask[0]; }, "Ctrl+M clears the path mask"},
+      {WM_CHAR, 21, kCtrl, [](View *v) { strcpy(v->state.pathMask, "dir\\file2"); },
+       [](View *v) { return !strcmp(v->state.pathMask, "dir"); }, "Ctrl+U one folder up"},
+      {WM_CHAR, 16, kCtrl, [](View *) { gSearchDelay = gSearchDelayDefault = 1200; },
+       [](View *) { return gSearchDelay == 800; }, "Ctrl+P delay"},
+      {WM_CHAR, 'q', kCtrl | kAlt, nullptr, [](View *v) { return !strcmp(v->state.findMask(), "line 2 q"); },
+       "AltGr characters go to the find mask"},
+      {WM_CHAR, 17, kCtrl, nullptr, [](View *v) { return !strcmp(v->state.findMask(), "line 2 "); },
+       "Ctrl+Q types nothing"},
+      {WM_CHAR, 13, kNone, [](View *v) { v->state.hOffset = 5; }, [](View *v) { return v->state.hOffset == 0; },
+       "Enter resets the shift"},
+      {WM_CHAR, '\t', kNone, nullptr, [](View *v) { return !strcmp(v->state.findMask(), "line 2 "); },
+       "TAB characters are dropped"},
+      {WM_CHAR, ' ', kCtrl, [](View *v) { v->oneClickSearch = 1; }, [](View *v) { return v->oneClickSearch == 0; },
+       "Ctrl+Space one-click search"},
+  };
+  run(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST_F(Keys, CtrlBStepsThePalenessOfAShownBackground) {
+  const int steps[][2] = {{1, 2}, {2, 4}, {8, 10}, {10, 15}, {20, 1}, {3, 10}, {30, 10}};
+  gBackgroundImage.ready = 1;
+  for (const auto &step : steps) {
+    gBackPale = step[0];
+    holdModifiers(kCtrl);
+    SendMessageA(view->hwnd, WM_CHAR, 2, 1);
+    holdModifiers(kNone);
+    EXPECT_EQ(step[1], gBackPale) << "from " << step[0];
+  }
+  gBackgroundImage.ready = 0;
+  gBackPale = 4;
+  holdModifiers(kCtrl);
+  SendMessageA(view->hwnd, WM_CHAR, 2, 1);
+  holdModifiers(kNone);
+  EXPECT_EQ(4, gBackPale) << "no background picture shown";
+  gBackPale = 5;
+}
+
+// An Escape that went down elsewhere (a dialog) does not close the view on its release; one
+// pressed and released in the view closes it while another remains.
+TEST_F(Keys, EscapeClosesOnlyAfterAPressInTheView) {
+  View *second = gMasterFrame.insertView(1);
+  ASSERT_NE(nullptr, second);
+  ASSERT_EQ(2, gViewCount);
+  SendMessageA(second->hwnd, WM_KEYUP, VK_ESCAPE, 0);
+  EXPECT_EQ(2, gViewCount);
+  SendMessageA(second->hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(1, second->escapePressed);
+  SendMessageA(second->hwnd, WM_KEYUP, VK_ESCAPE, 0);
+  EXPECT_EQ(1, gViewCount);
+  EXPECT_EQ(view, gViewTable[1]);
+}
+
+// Ctrl+Enter arrives as character 10 like Ctrl+J; the key before it tells them apart.
+TEST_F(Keys, CtrlEnterIsDropped) {
+  holdModifiers(kCtrl);
+  SendMessageA(view->hwnd, WM_KEYDOWN, VK_RETURN, 0);
+  SendMessageA(view->hwnd, WM_CHAR, 10, 0);
+  holdModifiers(kNone);
+  EXPECT_EQ(VK_RETURN, gLastKeyCode);
+  EXPECT_STREQ("line 2 ", view->state.findMask());
+}
+
+}  // namespace
