@@ -9,6 +9,7 @@
 #include "app/config_file.h"
 #include "app/config_keywords.h"
 #include "app/message_log.h"
+#include "app/reload.h"
 #include "interact/cross_view_jumps.h"
 #include "interact/mask_input.h"
 #include "interact/message_handler.h"
@@ -152,6 +153,11 @@ void onMoveKey(View *view, int key) {
   }
 }
 
+// Ctrl+F5: the file under the mouse only, when it changed on disk.
+void reloadFileAtMouse(View *view) {
+  if (view->currentFileName[0]) view->reloadTexts(kReloadManual, view->currentFileName, nullptr, 0, false);
+}
+
 void onFunctionKey(View *view, int key) {
   bool modified = gShiftDown || gCtrlDown;
   switch (key) {
@@ -179,7 +185,10 @@ void onFunctionKey(View *view, int key) {
         view->toggleFilter();
       break;
     case VK_F5:
-      view->showMessage("reload of changed files is not available.", true, false);
+      if (gCtrlDown)
+        reloadFileAtMouse(view);
+      else
+        view->showMessage("reload of changed files is not available.", true, false);
       break;
     case VK_F6:
       if (!userKey(view, "f6")) view->toggleFileList();
@@ -237,6 +246,7 @@ bool afterKeyDown(View *view, int key) {
   if (key == '0') return false;
   // Ctrl+1 to Ctrl+9 show the bookmarks again and switch to that bookmark set.
   gBookmarksHidden = 0;
+  view->textOverBookmarks = 2;
   view->selectBookmarkSet(key - '0');
   return false;
 }
@@ -406,6 +416,12 @@ void onCtrlLetter(View *view, int letter) {
       break;
     case 'V':
       view->pasteClipboard(false);
+      break;
+    case 'W':
+      if (isEditMode(view))
+        view->showMessage("[blue] cannot wrap while editing.", true, false);
+      else
+        view->reloadCurrentFile(gShiftDown);
       break;
     case 'X':
       if (view->jumpToLocationAtMouse(gShiftDown) == 1) jumpToSameFileInOtherWindow(view);

@@ -366,6 +366,8 @@ struct View {
   int focusRowOffset() const;
   const char *textSetPrefix() const;
   void setPrefixFlags(uint8_t inUse, uint8_t onNameLine);
+  // The prefix flags of the text set as it stands after a load.
+  void takePrefixFlags(const TextSet &set);
   const char *tilePrefix() const;
   void setTitle(bool withPrefix, const char *format, ...) __attribute__((format(gnu_printf, 3, 4)));
   StringTable *wordHighlightList();

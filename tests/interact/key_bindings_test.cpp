@@ -8,6 +8,7 @@
 #include "app/config_file.h"
 #include "app/config_keywords.h"
 #include "app/config_table.h"
+#include "app/text_set.h"
 #include "interact/mask_input.h"
 #include "interact/message_handler.h"
 #include "tests/interact/view_search_testing.h"
@@ -79,6 +80,18 @@ class Keys : public ::testing::Test {
 
 bool status(View *view, const char *text) { return !strcmp(view->statusText, text); }
 
+TextBlock *blockNamed(const char *name) {
+  for (int i = 0; i < gTextSet.blockCount; i++)
+    if (gTextSet.blockAt(i)->name() && !strcmp(gTextSet.blockAt(i)->name(), name)) return gTextSet.blockAt(i);
+  return nullptr;
+}
+
+// The file under the mouse is wrapped to the view's width; with SHIFT its paragraphs flow.
+bool wrappedToView(View *v, const char *name, uint8_t stream) {
+  TextBlock *block = blockNamed(name);
+  return block && block->wrapWidth == v->textColumns() && block->rewrapped == stream;
+}
+
 TEST_F(Keys, NonCharacterKeysReachTheirOperations) {
   int first = firstHit;
   const KeyCase cases[] = {
@@ -103,6 +116,8 @@ TEST_F(Keys, NonCharacterKeysReachTheirOperations) {
        "Down scrolls"},
       {WM_KEYDOWN, VK_F5, kNone, nullptr,
        [](View *v) { return status(v, "reload of changed files is not available."); }, "F5"},
+      {WM_KEYDOWN, VK_F5, kCtrl, [](View *v) { v->setCurrentFileName("dir\\file1.txt"); },
+       [](View *v) { return status(v, "none of 1 files changed."); }, "Ctrl+F5 the file under the mouse only"},
       {WM_KEYDOWN, VK_F7, kNone, [](View *v) { v->state.findExpr.caseSensitive = 0; },
        [](View *v) { return v->state.findExpr.caseSensitive && status(v, "searching case sensitive"); },
        "F7 case"},
@@ -146,8 +161,9 @@ TEST_F(Keys, NonCharacterKeysReachTheirOperations) {
        [](View *v) { return v->state.topLine == 0; }, "Ctrl+Shift+Home to the top"},
       {WM_KEYDOWN, VK_NEXT, kCtrl, [](View *v) { v->state.currentLine = v->state.topLine = 3; },
        [](View *v) { return v->state.topLine > 3; }, "Ctrl+PageDown to the next file"},
-      {WM_KEYDOWN, '3', kCtrl, [](View *) { gBookmarksHidden = 1, gBookmarkSet = -1; },
-       [](View *) { return !gBookmarksHidden && gBookmarkSet == 3; }, "Ctrl+3 bookmark set 3"},
+      {WM_KEYDOWN, '3', kCtrl, [](View *v) { gBookmarksHidden = 1, gBookmarkSet = -1, v->textOverBookmarks = 0; },
+       [](View *v) { return !gBookmarksHidden && gBookmarkSet == 3 && v->textOverBookmarks == 2; },
+       "Ctrl+3 bookmark set 3, the bookmarks shown"},
   };
   run(cases, sizeof cases / sizeof cases[0]);
 }
@@ -174,6 +190,10 @@ TEST_F(Keys, CtrlLettersAndTypedCharacters) {
        "TAB characters are dropped"},
       {WM_CHAR, ' ', kCtrl, [](View *v) { v->oneClickSearch = 1; }, [](View *v) { return v->oneClickSearch == 0; },
        "Ctrl+Space one-click search"},
+      {WM_CHAR, 23, kCtrl, [](View *v) { v->setCurrentFileName("dir\\file1.txt"); },
+       [](View *v) { return wrappedToView(v, "dir\\file1.txt", 0); }, "Ctrl+W wraps the file under the mouse"},
+      {WM_CHAR, 23, kCtrl | kShift, [](View *v) { v->setCurrentFileName("dir\\file2.txt"); },
+       [](View *v) { return wrappedToView(v, "dir\\file2.txt", 1); }, "Ctrl+Shift+W stream wrap"},
   };
   run(cases, sizeof cases / sizeof cases[0]);
 }
