@@ -28,3 +28,7 @@ bool pumpTimersUntil(HWND window, const std::function<bool()> &condition, int bo
 void typeText(View *view, const char *text);
 // The list entries of a filter mode, one string each.
 std::vector<std::string> listEntries(View *view);
+// The clipboard holder writes as the window (null: as no window); the clipboard's text, empty
+// when it holds none.
+void clipboardOwnedBy(HWND window);
+std::string clipboardText();
