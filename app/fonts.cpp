@@ -10,6 +10,10 @@ static HFONT *const kFontHandles[kFontSlots] = {&gMainFont, &gMainFont2, &gBookF
 static const char *const kFontNames[kFontSlots] = {"mainfont", "mainfont2", "smallfont", "smallfont2", "menufont"};
 // Longer face names are cut to this many characters before the font is made.
 static const int kFaceNameMax = 21;
+// The main fonts fill the fixed cells of the text rows. Where their face is missing (Wine has
+// no "Fixedsys" or "Courier New") the font mapper must fall back to a fixed-pitch face, not
+// to a proportional one whose glyphs spill over their neighbours' cells.
+static const int kCellFontSlots = 2;
 
 int createFonts() {
   for (int slot = 0; slot < kFontSlots; slot++) {
@@ -22,6 +26,7 @@ int createFonts() {
     int lineSpacing = 0;
     gConfigTable.fontSpec(slot, &spec, &lineSpacing);
     strcopy(spec.lfFaceName, name, kFaceNameMax + 1);
+    if (slot < kCellFontSlots && (spec.lfPitchAndFamily & 3) == DEFAULT_PITCH) spec.lfPitchAndFamily |= FIXED_PITCH;
     HFONT font = CreateFontIndirectA(&spec);
     if (!font) {
       logError(0, "cannot create %s", kFontNames[slot]);

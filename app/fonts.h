@@ -9,6 +9,7 @@ extern HFONT gBookFont;   // slot 2, "bookfont" (smallfont in messages)
 extern HFONT gBookFont2;  // slot 3
 extern HFONT gMenuFont;   // slot 4
 
-// 0: every slot with a name gets a new font; failures are logged.
+// 0: every slot with a name gets a new font; failures are logged. The main fonts ask for a
+// fixed pitch unless the slot configures a pitch.
 int createFonts();
 void deleteFonts();

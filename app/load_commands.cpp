@@ -34,6 +34,12 @@ void prepareLoad(TextSet *target) {
   gReadSnapfilesDirect = 0;
 }
 
+void finishLoad(TextSet *target) {
+  target->finish();
+  gLoadStats.report();
+  clearToolCaches(0);
+}
+
 bool loadFiltersInUse() { return gConfigTable.fileMaskActive() || gConfigTable.dirMaskActive(); }
 
 int subDirMaskToFileSet(const char *rawMask, char *out, int size) {
@@ -166,12 +172,8 @@ int View::loadTexts(const char *path, int, StringTable *names) {
   prepareLoad(textSet);
   int status = runFileLoaderThread(this, path, names, false);
   gLoadTarget = nullptr;
-  textSet->finish();
-  uint8_t inUse = 0, onNameLine = 0;
-  textSet->linePrefix(&inUse, &onNameLine);
-  setPrefixFlags(inUse, onNameLine);
-  gLoadStats.report();
-  clearToolCaches(0);
+  finishLoad(textSet);
+  takePrefixFlags(*textSet);
   state.topLine = state.currentLine = 0;
   selectBookmarkSet(1);
   if (bookmarkSetsInUse()) loadBookmarkSet();

@@ -28,6 +28,9 @@ int subDirMaskToFileSet(const char *rawMask, char *out, int size);
 // loses the folder and its backslash.
 void relativeToCwd(char *path, int size);
 // The open-file dialog of the view's window; the chosen path (shared buffer) or null.
+// Ends a load into the set: its texts finished, the statistics reported, the tool caches
+// cleared.
+void finishLoad(TextSet *target);
 const char *chooseFile(View *view, const char *title);
 // The system's save-file dialog preset with a name; false when none was chosen.
 bool chooseSaveFile(HWND owner, const char *title, const char *preset, char *path, int size);

@@ -137,8 +137,7 @@ void ReloadScan::reloadBlock(TextBlock *block) {
       return;
     }
   }
-  block->reloadFile(view);
-  count++;
+  if (block->reloadFile(view) == 0) count++;
 }
 
 // After the block at index: the scan time limit, and between the blocks of a whole scan a

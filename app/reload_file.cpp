@@ -11,6 +11,7 @@
 #include "app/text_set.h"
 #include "core/file_status.h"
 #include "core/host_callbacks.h"
+#include "core/tree_walker.h"
 #include "view/view.h"
 
 // Reads the named file on the file loader thread, with the line sink writing into the block.
@@ -59,6 +60,8 @@ static void takeTextOf(TextBlock *block, TextBlock *fresh) {
 }
 
 int TextBlock::reloadFile(View *view) {
+  // A deleted file keeps its old text and is told once, not again by the reader.
+  if (nameText && fileIsGone(nameText)) return logError(0, "cannot reload: %s", nameText) + 9;
   TextBlock fresh(owner);
   if (fresh.setName(nameText) || fresh.openForAdding()) return 9;
   // Room for the whole text at once, as a load makes for a file of known size.

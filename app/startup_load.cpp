@@ -120,9 +120,7 @@ int loadIntoStore(View *view, const StartRequest &request, const char *rest) {
   gLoadTarget = nullptr;
   int outcome = loadOutcome(rc);
   if (outcome) return outcome;
-  gTextSet.finish();
-  gLoadStats.report();
-  clearToolCaches(0);
+  finishLoad(&gTextSet);
   return 0;
 }
 
@@ -157,9 +155,7 @@ int runStartupLoad(View *view, const StartRequest &request, const char *rest) {
   } else {
     gTextSet.finish();
   }
-  uint8_t inUse = 0, onNameLine = 0;
-  gTextSet.linePrefix(&inUse, &onNameLine);
-  view->setPrefixFlags(inUse, onNameLine);
+  view->takePrefixFlags(gTextSet);
   rememberRoot();
   // Composition leaves the text rows empty while busy: the view composes once it is over.
   clearBusy();

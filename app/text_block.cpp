@@ -7,6 +7,7 @@
 #include "core/masks.h"
 #include "core/numbers.h"
 #include "core/snapfile_writer.h"
+#include "core/tree_walker.h"
 #include "view/syntax_builtin.h"
 
 #include <cstddef>
@@ -384,7 +385,13 @@ int TextBlock::fileChanged(int *code) {
   observedSize = fileSize;
   int folder, readable, writable;
   int64_t mtime, size;
-  if (getFileStat(nameText, &folder, &readable, &writable, &mtime, &size, nullptr, nullptr, 0, 0)) return 0;
+  if (getFileStat(nameText, &folder, &readable, &writable, &mtime, &size, nullptr, nullptr, 0, 0)) {
+    // A deleted file is a change the reload must report; a status that cannot be read now
+    // (a share away for a moment) is not.
+    if (!fileIsGone(nameText)) return 0;
+    *code = 7;
+    return 1;
+  }
   observedSize = size;
   if (mtime <= 0) {
     *code = 3;

@@ -31,6 +31,8 @@ const char *relativeToFirstRoot(const char *name, const char *base);
 bool isDirectory(const char *path);
 // False when the path has no attributes; a folder counts only with folderToo.
 bool fileExists(const char *path, bool folderToo);
+// True only when the path surely names nothing (not found), not when it cannot be looked at.
+bool fileIsGone(const char *path);
 
 // Helpers of the file-tool commands.
 int64_t fileAge(const char *path);  // seconds since the last change

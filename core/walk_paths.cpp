@@ -49,6 +49,12 @@ bool fileExists(const char *path, bool folderToo) {
   return folderToo || !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool fileIsGone(const char *path) {
+  if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return false;
+  DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 int64_t fileAge(const char *path) { return currentTime64() - getFileTime(path); }
 
 bool isWritablePath(const char *path, bool tryCreate) {

@@ -5,16 +5,15 @@
 
 #include <cstdlib>
 
+#include "app/cursors.h"
 #include "app/message_log.h"
 #include "interact/message_handler.h"
-#include "interact/pending_calls.h"
 #include "interact/view_timers.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 #include "view/view_operations.h"
 #include "view/window_classes.h"
 
-HCURSOR gArrowCursor, gHandCursor, gSizeCursor, gLockCursor;
 int32_t gBookColumnWide = 180, gBookColumnNarrow = 120;
 
 namespace {
@@ -33,7 +32,7 @@ View *rightOrFirst(View *view) {
 
 // Applies the entry in another view after raising all views.
 void applyInView(View *view, View *target, int entry) {
-  raiseViews(view);
+  view->raiseAllViews(false);
   target->activate(false);
   target->selectBookmark(entry, gShiftDown, true);
   view->dragToView = 0;
@@ -53,22 +52,15 @@ void toggleSearchContext(ViewState *entry) {
 
 }  // namespace
 
-void loadViewCursors() {
-  gArrowCursor = LoadCursor(nullptr, IDC_ARROW);
-  gHandCursor = LoadCursor(nullptr, IDC_HAND);
-  gSizeCursor = LoadCursor(nullptr, IDC_SIZEWE);
-  gLockCursor = LoadCursorA(gInstanceHandle, "CWLOCK");
-}
-
 void View::updateCursor() {
-  if (!gArrowCursor) loadViewCursors();
-  SetCursor(locked && gLockCursor ? gLockCursor : gArrowCursor);
+  if (!gCursors.arrow) loadCursors(gInstanceHandle);
+  SetCursor(locked && gCursors.lock ? gCursors.lock : gCursors.arrow);
 }
 
 bool View::isOnBookmarkBorder(int x, int y) {
   if (!isBookmarkListShown() || bookListBottom <= 0 || y < bookColumnTop || y > bookListBottom) return false;
   if (x < bookColumnLeft - 10 || x > bookColumnLeft + 5) return false;
-  SetCursor(gSizeCursor);
+  SetCursor(gCursors.sizeWestEast);
   borderHover = 1;
   return true;
 }
@@ -82,7 +74,7 @@ bool View::dragBookmarkBorder(int x, int y) {
     width = width + d < third ? width + d : third;
   else if (d < -5 && width > kMinColumnWidth)
     width = width + d > kMinColumnWidth ? width + d : kMinColumnWidth;
-  SetCursor(gSizeCursor);
+  SetCursor(gCursors.sizeWestEast);
   if (width == before) return true;
   repaint(0);
   if (gMasterFrame.stackedTiling) notifyOptionsChanged();
@@ -97,7 +89,7 @@ bool View::endBorderDrag() {
 
 void View::beginBookmarkDrag(int x, int y) {
   entryDrag = 1;
-  SetCursor(gHandCursor);
+  SetCursor(gCursors.hand);
   entryDragX = x;
   entryDragY = y;
   entryDragSteps = 0;
@@ -117,7 +109,7 @@ bool View::dragBookmark(int x, int y) {
     updateCursor();
     return false;
   }
-  SetCursor(gHandCursor);
+  SetCursor(gCursors.hand);
   int previousX = entryDragX;
   entryDragX = x;
   entryDragY = y;
@@ -153,7 +145,7 @@ bool View::bookmarkSetButtonAt(int x, int y, int *outSet) {
   if (outSet)
     *outSet = k + 1;
   else
-    chooseBookmarkSet(this, k + 1);
+    selectBookmarkSet(k + 1);
   return true;
 }
 
@@ -224,7 +216,7 @@ bool View::onBookmarkClick(int x, int y, bool zones, int button, int *outIndex) 
     dragEntry = entry;
     dragStartX = x;
     bookmarkTargetView(x, x);
-    raiseViews(this);
+    raiseAllViews(false);
   }
   if (gCtrlDown) {
     selectBookmarkIndex(entry);

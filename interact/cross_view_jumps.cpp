@@ -13,7 +13,7 @@
 #include "core/binary_text.h"
 #include "core/masks.h"
 #include "core/strings.h"
-#include "interact/pending_calls.h"
+#include "interact/bookmark_relocation.h"
 #include "interact/selection.h"
 #include "interact/view_timers.h"
 #include "view/busy_mode.h"
@@ -51,7 +51,7 @@ void applyClipTemplate(const char *clipText, char *path) {
 // A path with a '.' names a file by its tail; a path without one is found inside the name, or
 // inside the name's last component when the path has no folder either.
 bool nameFits(const char *name, const char *path) {
-  if (strchr(path, '.')) return sameFileByTail(name, path);
+  if (strchr(path, '.')) return isSameFileByTail(name, path);
   if (!strchr(path, '\\')) {
     const char *slash = strrchr(name, '\\');
     if (slash) name = slash + 1;
@@ -206,7 +206,7 @@ int View::jumpToLocationAtMouse(bool pathOnly) {
     target->setPathMask(path, false);
     if (!target->filterMode) target->toggleFileList();
   } else {
-    showLineOfBlock(target, block, number > 0 ? (int)number : 0);
+    target->gotoLine(block, number > 0 ? number : 0);
   }
   activate(false);
   return 0;
@@ -265,7 +265,7 @@ int jumpToSameFileInOtherWindow(View *view) {
   if (outside) view->showMessageF("file outside target path.");
   showWithoutActivation(target);
   int offset = line - block->firstLine;
-  showLineOfBlock(target, match, offset > 0 ? offset : 0);
+  target->gotoLine(match, offset > 0 ? offset : 0);
   if (gLineMatch) view->recomposeAndRepaint(24114);
   view->activate(false);
   return 0;

@@ -10,7 +10,9 @@
 #include "app/message_log.h"
 #include "core/numbers.h"
 #include "interact/find_dialog.h"
+#include "core/host_callbacks.h"
 #include "interact/mask_input.h"
+#include "interact/view_activation.h"
 #include "interact/view_timers.h"
 #include "view/busy_mode.h"
 #include "view/master_frame.h"
@@ -37,14 +39,27 @@ const int kMinMonitorPeriod = 200;
 
 bool keyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
+bool isMouseMessage(UINT message) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MOUSEWHEEL:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONUP:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool isKeyMessage(UINT message) {
   return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR || message == WM_SYSKEYDOWN ||
          message == WM_SYSKEYUP || message == WM_SYSCHAR;
-}
-
-void traceActivation(const View *view, bool on, const char *how) {
-  if (gVerbose.trace)
-    logMessage("[blue] view %lu %s (%s)", (unsigned long)(view->viewIndex + 1), on ? "active" : "inactive", how);
 }
 
 }  // namespace
@@ -146,6 +161,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     default:
       if (isKeyMessage(message)) return onKeyInput(window, message, wParam, lParam);
+      if (isMouseMessage(message)) return onMouseInput(window, message, wParam, lParam, originX, originY);
       break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
@@ -160,6 +176,10 @@ LRESULT View::onBusyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
     case WM_PAINT:
       paint(window, originX, originY);
+      break;
+    case WM_LBUTTONDOWN:
+      if (hitButton(&stopButtonRect, (short)LOWORD(lParam), (short)HIWORD(lParam), false))
+        gAbortFlag.store(true, std::memory_order_relaxed);
       break;
     case WM_ACTIVATE: {
       bool wasActive = active, on = LOWORD(wParam) != 0;

@@ -5,7 +5,6 @@
 #include "app/message_log.h"
 #include "core/numbers.h"
 #include "interact/message_handler.h"
-#include "interact/pending_calls.h"
 #include "view/view.h"
 
 namespace {
@@ -73,7 +72,7 @@ void View::onCtrlUp() {
   if (ctrlTapTick && mouseX == ctrlTapX && mouseY == ctrlTapY && gLastMouseView == this && now < ctrlTapTick + kTapMs) {
     int row = cellHeight ? (mouseY - textTop) / cellHeight : 0;
     int column = cellWidth ? (mouseX - textLeft) / cellWidth : 0;
-    toggleHighlightAtCell(this, row, column, gShiftDown);
+    toggleHighlightAtMouse(row, column, gShiftDown);
     forgetCtrlTap(this);
     return;
   }

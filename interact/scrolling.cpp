@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "interact/message_handler.h"
-#include "interact/pending_calls.h"
 #include "view/view.h"
 
 int scrollBarLine(int y, int top, int bottom, int lines, int rows) {
@@ -50,9 +49,8 @@ void View::scrollToEnd(bool repaintNow) {
 }
 
 bool View::scrollToBarPosition(int x, int y) {
-  int top = 0, bottom = 0;
-  if (!scrollBarSpan(this, x, y, &top, &bottom)) return false;
-  state.topLine = clampLine(scrollBarLine(y, top, bottom, lineCount(0), rows));
+  if (!isOnScrollBar(x, y)) return false;
+  state.topLine = clampLine(scrollBarLine(y, scrollRect.top, scrollRect.bottom, lineCount(0), rows));
   recomposeAndRepaint(24113);
   return true;
 }

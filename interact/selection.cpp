@@ -9,7 +9,6 @@
 #include "core/strings.h"
 #include "interact/copies.h"
 #include "interact/message_handler.h"
-#include "interact/pending_calls.h"
 #include "interact/selection.h"
 #include "view/view.h"
 #include "view/view_operations.h"
@@ -157,7 +156,7 @@ int View::actOnPhrase(bool search, bool bookmark, int action, bool *allViews) {
     showClipboardStatus();
     sendToView(text, 'y', 0);
   } else if (action == 'w') {
-    toggleWordHighlight(this, text);
+    toggleHighlight(text, "any", true, true);
     *allViews = !usesOwnWordHighlights();
   } else if (search) {
     if (s.kind)
@@ -211,7 +210,7 @@ int View::copyWordAt(int row, int column) {
   if (row < 0 || row >= rows || column < 0 || column >= 600) return 1;
   if (selectWordAt(row, column, false)) return 1;
   int rc = selectionAction(false, false, 'e', 0);
-  markSelectedWord(this);
+  startSelectionTimer();
   resetSelection(24113);
   showBlueMessage(state.selectionText, true, false);
   return rc;

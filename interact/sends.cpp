@@ -3,7 +3,6 @@
 // An empty text without flag 16 clones this view's state into the target.
 #include "core/strings.h"
 #include "interact/message_handler.h"
-#include "interact/pending_calls.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 #include "view/view_operations.h"
@@ -79,7 +78,7 @@ View *View::nextEditorView() { return nullptr; }
 
 View *View::sendToLeftView(const char *text, int topLine, int markedLine, int, int flags, int siteCode,
                            View *target) {
-  if (maximized) leaveMaximized(this);
+  if (maximized) toggleMaximize(true);
   if (!target) target = rightView();
   if (!target) target = firstView();
   if (!target) return nullptr;
@@ -89,7 +88,7 @@ View *View::sendToLeftView(const char *text, int topLine, int markedLine, int, i
 }
 
 View *View::sendToRightView(const char *text, int topLine, int markedLine, int, int flags, int siteCode) {
-  if (maximized) leaveMaximized(this);
+  if (maximized) toggleMaximize(true);
   View *target = rightView();
   bool takeOver = !(flags & kKeepTargetState) && !*text;
   if ((flags & 8) || !target) {

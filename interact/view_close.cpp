@@ -4,10 +4,10 @@
 #include "app/config_file.h"
 #include "app/config_table.h"
 #include "app/message_log.h"
+#include "app/setup_dialog.h"
 #include "core/host_callbacks.h"
 #include "interact/find_dialog.h"
 #include "interact/message_handler.h"
-#include "interact/pending_calls.h"
 #include "view/busy_mode.h"
 #include "view/master_frame.h"
 #include "view/view.h"
@@ -22,8 +22,11 @@ int View::closeOrExit(int forceExit) {
     closeFindDialog();
     return 0;
   }
-  if (!gShiftDown && closeInfoBox(this)) return 0;
-  if (setupDialogOpen()) {
+  if (!gShiftDown && infoText[0]) {
+    showInfoBox(nullptr, 0);
+    return 0;
+  }
+  if (isSetupDialogOpen()) {
     showMessageF("#close the setup dialog first");
     return 0;
   }

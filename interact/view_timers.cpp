@@ -85,6 +85,13 @@ void View::onTimer(int id) {
     case kTimerConfigReload:
       reloadConfigOnActivation();
       break;
+    case kTimerBookmarkHover: {
+      int entry = -1;
+      if (gLeftButtonDown && hoverBookmark >= 0 && mouseX > 0 && onBookmarkClick(mouseX, mouseY, false, 0, &entry) &&
+          entry == hoverBookmark)
+        beginBookmarkDrag(mouseX, mouseY);
+      break;
+    }
     case kTimerSchedule:
       runTimeSchedule();
       setViewTimer(this, kTimerSchedule, 10000);

@@ -11,6 +11,9 @@ need_pkgs=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-de
 # The generator of the system's pictures (resources/images/make_images.py).
 need_pkgs+=(python3-pil fonts-dejavu-core fonts-dejavu-extra)
 need_pkgs+=(ripgrep)  # the baseline of the search benchmark
+# Wine has no "Courier New" or "Fixedsys": the fixed-pitch face it falls back to for the main
+# fonts, with Courier New's metrics.
+need_pkgs+=(fonts-liberation)
 
 missing=()
 for p in "${need_pkgs[@]}"; do

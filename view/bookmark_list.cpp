@@ -57,14 +57,18 @@ int View::selectBookmarkIndex(int index) {
 }
 
 // A second click on the current remark within 400 ms edits it: the remark comes into the
-// dialog through the find mask, and the view's own state is put back afterwards.
-static void openRemarkEditor(View *view, const ViewState *entry) {
+// dialog through the find mask, a changed remark goes back into the entry, and the view's own
+// state is put back afterwards.
+static void openRemarkEditor(View *view, ViewState *entry) {
   if (view->hwnd) KillTimer(view->hwnd, 1);
   view->searchPending = 0;
   view->oneShotDelay = 0;
   view->normalState.copyFrom(view->state);
   strcopy(view->state.findMask(), entry->spotText, kFindMaskSize);
-  view->editRemark(0);
+  if (view->editRemark(1) == 0) {
+    strcopy(entry->spotText, view->state.findMask(), kSpotTextSize);
+    gBookmarksChanged = 1;
+  }
   view->state.copyFrom(view->normalState);
   view->composeStatusLines();
   view->repaint(0);
@@ -126,7 +130,7 @@ int View::selectBookmark(int index, bool withFileContext, bool saveBefore) {
     const char *spot = entry->spotText + strspn(entry->spotText, " ");
     if (entry->remark) {
       if (index == gBookmarkIndex && getTickCount64() - lastBookmarkClick < 400)
-        openRemarkEditor(this, entry);
+        openRemarkEditor(this, &gBookmarkList.slots[index]);
       else
         showMessageF("%.4056s", spot);
     }

@@ -5,6 +5,7 @@
 #include "app/config_table.h"
 #include "core/numbers.h"
 #include "interact/message_handler.h"
+#include "interact/selection.h"
 #include "view/master_frame.h"
 #include "view/pixel_image.h"
 #include "view/view.h"
@@ -269,8 +270,8 @@ int IconPopup::execute(View *view, int code, int openMode) {
       else
         view->toFileEnd();
       break;
-    case 104: runViewAction(view, kActionSendToView, 'r'); break;
-    case 105: runViewAction(view, kActionSendToView, gViewCount >= 2 ? 'm' : 'r'); break;
+    case 104: view->sendToView("", 'r', 0); break;
+    case 105: view->sendToView("", gViewCount >= 2 ? 'm' : 'r', 0); break;
     case 106:
     case 107:
       view->resetSelection(kSiteIconPopup);
@@ -295,7 +296,7 @@ int IconPopup::execute(View *view, int code, int openMode) {
       break;
     case 200:
       if (isEditMode(view)) {
-        runViewAction(view, kActionSelectionAction, 'x', 0);
+        view->selectionAction(false, false, 'x', 0);
         view->setFindMask(view->state.spotText, true);
         view->state.spotText[0] = 0;
         view->resetSelection(kSiteIconPopup);
@@ -303,21 +304,21 @@ int IconPopup::execute(View *view, int code, int openMode) {
         view->restartSearchTimer(0);
       } else {
         view->selection.endLine = -1;
-        runViewAction(view, kActionSelectionAction, 'l', 0);
+        view->selectionAction(true, false, 'l', 0);
       }
       break;
-    case 201: runViewAction(view, kActionSelectionAction, 'r', 1); break;
-    case 202: runViewAction(view, kActionSelectionAction, 'm', 1); break;
-    case 203: runViewAction(view, kActionSelectionAction, 'w', 0); break;
-    case 204: runViewAction(view, kActionSelectionAction, 'c', 0); break;
-    case 205: runViewAction(view, kActionSelectionAction, 'c', 1); break;
+    case 201: view->selectionAction(true, false, 'r', 0); break;
+    case 202: view->selectionAction(true, false, 'm', 0); break;
+    case 203: view->selectionAction(false, false, 'w', 0); break;
+    case 204: view->selectionAction(false, false, 'c', 0); break;
+    case 205: view->selectionAction(false, false, 'c', kJoinLines); break;
     case 206:
       view->mouseX = openX;
       view->mouseY = openY2;
       if (configGetBool(kSettingPopupExtEditor)) {
         TextBlock *block = nullptr;
         view->fileAtMouse(view->mouseX, view->mouseY, &block);
-        runViewAction(view, kActionCtrlE);
+        view->onCtrlE();
       } else {
         runViewAction(view, kActionEditorAutoSave);
       }
@@ -327,12 +328,12 @@ int IconPopup::execute(View *view, int code, int openMode) {
     case 301: view->setPathMask("", false); break;
     case 302:
       if (openMode <= 300)
-        runViewAction(view, kActionEnterTextFromFilteredLine, row, column);
+        view->enterTextFromFilteredLine(row, column, false);
       else
         view->switchFilter(1, false, kSiteIconPopup);
       break;
-    case 303: runViewAction(view, kActionEnterTextInOtherView, row, column, ' '); break;
-    case 304: runViewAction(view, kActionEnterTextInOtherView, row, column, 'm'); break;
+    case 303: view->enterTextInOtherView(row, column, ' ', false); break;
+    case 304: view->enterTextInOtherView(row, column, 'm', false); break;
     default: break;
   }
   view->resetSelection(kSiteIconPopup);

@@ -77,10 +77,11 @@ static int clampTo(int value, int low, int high) {
 
 int MasterFrame::setArea(int x, int y, int w, int h, int extra, bool exactHeight) {
   if (!gVerbose.trace) {
+    RECT screen = virtualScreenRect();
     w = w < 450 ? 450 : w > workWidth ? workWidth : w;
     h = h < 200 ? 200 : h > workHeight ? workHeight : h;
-    x = clampTo(x, 0, workWidth - w);
-    y = clampTo(y, 0, workHeight - h);
+    x = clampTo(x, screen.left < 0 ? screen.left : 0, workWidth - w);
+    y = clampTo(y, screen.top < 0 ? screen.top : 0, workHeight - h);
   }
   areaX = x;
   areaY = y;
@@ -477,6 +478,15 @@ LRESULT MasterFrame::onMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 LRESULT CALLBACK frameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return gMasterFrame.onMessage(hwnd, message, wParam, lParam);
+}
+
+RECT virtualScreenRect() {
+  RECT rect;
+  rect.left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  rect.top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  rect.right = rect.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  rect.bottom = rect.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  return rect;
 }
 
 bool hasTwoOrThreeViews() { return gViewCount == 2 || gViewCount == 3; }

@@ -78,6 +78,9 @@ extern int64_t gMenuSelectTick;
 extern int32_t gOverlapIndex;
 extern char gOverlapName[200];
 
+// The rectangle of all monitors; monitors left of or above the primary one lie at negative
+// coordinates.
+RECT virtualScreenRect();
 LRESULT CALLBACK frameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool hasTwoOrThreeViews();
 void updateAllViewTitles();

@@ -7,11 +7,13 @@
 
 #include "app/config_file.h"
 #include "app/config_table.h"
+#include "app/cursors.h"
 #include "app/message_log.h"
 #include "core/numbers.h"
 #include "interact/message_handler.h"
 #include "view/master_frame.h"
 #include "view/view.h"
+#include "view/window_classes.h"
 
 namespace {
 
@@ -26,9 +28,8 @@ const int kMenuQuietMs = 200;
 const int kSiteSurf = 23108;
 
 void setSurfCursor(int state) {
-  static HCURSOR vertical = LoadCursor(nullptr, IDC_SIZENS);
-  static HCURSOR horizontal = LoadCursor(nullptr, IDC_SIZEWE);
-  SetCursor(state == kSurfVertical ? vertical : horizontal);
+  if (!gCursors.arrow) loadCursors(gInstanceHandle);
+  SetCursor(state == kSurfVertical ? gCursors.sizeNorthSouth : gCursors.sizeWestEast);
 }
 
 }  // namespace
@@ -113,7 +114,7 @@ int MouseSurf::surfVertical(int dy, int64_t now) {
   if (room) {
     int step = (int)(vSpeed + 1.0);
     topLine += direction * step;
-    if (gShiftDown) runViewAction(&view, kActionScrollPartnerView, direction * step);
+    if (gShiftDown) view.scrollPartnerView(direction * step, false);
     accelerate(visible);
     return 2;
   }

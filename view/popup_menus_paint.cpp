@@ -17,5 +17,12 @@ void paintPopups(View *view, const PaintFrame &frame) {
       view->clipUrlMenu.paint(frame.dc, gMenuFont);
     }
   }
+  const ButtonRect &panelAnchor = *view->button(kButtonSearchSettings);
+  if (gMenuFont && view->optionPanel.open && panelAnchor.left > 0) {
+    int right = frame.width - 2 * frame.leftMargin - 4;
+    view->optionPanel.layout((panelAnchor.left + panelAnchor.right) / 2, panelAnchor.top - 4, right,
+                             view->isWideLayout(), frame.dc, gMenuFont);
+    view->optionPanel.paint(frame.dc, gMenuFont);
+  }
   if (view->iconPopup.kind) view->iconPopup.paint(frame.dc);
 }

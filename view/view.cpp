@@ -26,6 +26,7 @@ void ClipAutomation::reset() { memset(options, 0, sizeof options); }
 
 View::View() {
   memset(static_cast<void *>(this), 0, sizeof *this);
+  optionPanel = OptionPanel(this);
   for (ButtonRect &rect : buttons) rect.init();
   for (ButtonRect &rect : extraButtons) rect.init();
   bookColumnRect.init();

@@ -13,6 +13,7 @@
 #include "view/icon_popup.h"
 #include "view/mouse_surf.h"
 #include "view/popup_menus.h"
+#include "interact/option_panel.h"
 #include "view/screen_lines.h"
 #include "view/view_buttons.h"
 #include "view/view_state.h"
@@ -257,6 +258,20 @@ struct View {
   // A bookmark entry carried towards another view with the right button.
   uint8_t dragToView;
   int32_t dragEntry, dragStartX;
+  // The mouse memory: the last left press (point, tick, top line; the tick is -1 once a
+  // pop-up took the press), the icon pop-up opened by that press, the last releases for
+  // double clicks (0 none), the wheel turn not yet scrolled and the selection kept aside.
+  // An exact selection follows the short CTRL release above (ctrlTapX, ctrlTapY).
+  int32_t pressX, pressY, pressTopLine;
+  int64_t pressTick;
+  uint8_t popupJustOpened;
+  int64_t leftReleaseTick, rightReleaseTick;
+  int32_t wheelRemainder;
+  Selection selectionBackup;
+  OptionPanel optionPanel;
+  // The cursor keys held (one bit per key code) and when that last changed.
+  uint32_t cursorKeyBits;
+  int64_t cursorKeyTick;
   // The information box (kind 2: a list text) and where the tooltip shows until when; the
   // rectangles of the boxes and buttons of the overlay layers, recorded at paint time.
   char infoText[kInfoTextSize];
@@ -276,9 +291,6 @@ struct View {
   MouseSurf mouseSurf;
   ButtonRect scrollRect, thumbRect;  // the scroll bar and its thumb at the last paint
   uint8_t rfocusShown;               // the result-focus button at the last paint
-  // Where and when the left button last went down; the time is -1 once it is forgotten.
-  int32_t pressX, pressY;
-  int64_t pressTick;
   uint8_t escapePressed;  // an Escape went down in this view; its release here closes
   // The file reloads the last scan skipped by size, and their MB, for the "rlarge" button.
   int32_t reloadSkippedCount, reloadSkippedMb;
@@ -354,6 +366,8 @@ struct View {
   int focusRowOffset() const;
   const char *textSetPrefix() const;
   void setPrefixFlags(uint8_t inUse, uint8_t onNameLine);
+  // The prefix flags of the text set as it stands after a load.
+  void takePrefixFlags(const TextSet &set);
   const char *tilePrefix() const;
   void setTitle(bool withPrefix, const char *format, ...) __attribute__((format(gnu_printf, 3, 4)));
   StringTable *wordHighlightList();
@@ -483,6 +497,42 @@ struct View {
   int activateByClick();
   int updateRectFromWindow(bool remember);
   void updateCursor();
+
+  // Mouse messages (moves, buttons, wheel) with the text origin of the message.
+  LRESULT onMouseInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int originX, int originY);
+  int saveSelection();
+  int restoreSelection();
+  int wordToSelection();
+  int startSelectionTimer();
+
+  // Tiling weights, border clicks and the frame parts of a press. The message is the mouse
+  // message; rows and visibleColumns are the view's as the mouse handling counts them.
+  int changeWeight(int direction);
+  int onBorderClick(UINT message, int x, int y, int row, int column, int rowCount, int visibleColumns);
+  int onFrameMousePress(UINT message, int x, int y, int row, int column, int rowCount, int visibleColumns);
+  void raiseAllViews(bool noRaise);
+  void scrollPartnerView(int delta, bool repaintPartner);
+
+  // The small dialogs and showing line n of a file.
+  int askHighlightWord();
+  int gotoLineDialog();
+  int gotoLine(TextBlock *block, int64_t number);
+
+  // Word highlights and the maximize toggle.
+  void toggleHighlightAtMouse(int row, int column, bool allViews);
+  int toggleHighlight(const char *word, const char *colourWord, bool removeIfPresent, bool showIt);
+  void appendHighlight(const char *entry, bool redraw);
+  void toggleMaximize(bool reset);
+
+  // Fonts, the title and the cursor keys.
+  int chooseFont(int slot);
+  void toggleLargeMainFont();
+  void toggleLargeBookmarkFont();
+  void keepTopAfterFontChange();
+  void titleFromFile();
+  bool hasReloadableFiles();
+  void noteCursorKeyDown(int bit);
+  void noteCursorKeyUp(int bit);
 
   // Mask input and the adaptive search delay.
   void onFindKey(int key);
@@ -713,9 +763,6 @@ struct View {
   int loadBookmarkSetFrom();
   int saveBookmarkSetTo();
   int clearBookmarkSet();
-  // Operations of other parts that the setup dialog and the reload command call; until those
-  // parts are built their least forms are in app/setup_dialog_pending.cpp.
-  int chooseFont(int slot);
 
 private:
   void composeHeader(int *nextRow);

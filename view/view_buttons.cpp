@@ -214,10 +214,10 @@ void runLoadMenuEntry(View *view, int item) {
       runViewAction(view, kActionLoadFromClipList, item == 10);
       break;
     case 11:
-      runViewAction(view, kActionOpenLoadOptions);
+      view->openLoadOptions();
       break;
     default:
-      runViewAction(view, kActionOpenZipFile, kOpenModes[item]);
+      view->openZipFile(kOpenModes[item], nullptr);
       break;
   }
   view->repaint(0);
@@ -307,7 +307,7 @@ int clickViewButton(View *view, int id, bool right, int x, int y) {
     case kButtonFrameMode: clickFrameMode(right || gShiftDown); break;
     case kButtonNewView: view->executeCommand(2356, 0, 0); break;
     case kButtonTiling: gMasterFrame.toggleTiling(); break;
-    case kButtonFullscreen: runViewAction(view, kActionToggleMaximize); break;
+    case kButtonFullscreen: view->toggleMaximize(false); break;
     case kButtonMinimizeAll: view->executeCommand(2087, 0, 0); break;
     case kButtonClose: return view->closeOrExit(1);
     case kButtonStopShift:
@@ -318,14 +318,14 @@ int clickViewButton(View *view, int id, bool right, int x, int y) {
       if (gCtrlDown) {
         runViewAction(view, kActionLoadFromClipList, 0);
       } else if (right) {
-        runViewAction(view, kActionOpenZipFile, 0);
+        view->openZipFile(0, nullptr);
       } else {
         view->loadMenu.open = !view->loadMenu.open;
         view->clipUrlMenu.open = 0;
         view->repaint(0);
       }
       break;
-    case kButtonIntro: runViewAction(view, kActionOpenZipFile, 0); break;
+    case kButtonIntro: view->openZipFile(0, nullptr); break;
     case kButtonNextResult:
     case kButtonNextResult2: view->findNext(); break;
     case kButtonPreviousResult:
@@ -341,8 +341,8 @@ int clickViewButton(View *view, int id, bool right, int x, int y) {
     case kButtonCase: clickCase(view, right); break;
     case kButtonAccents: toggleAccents(view, false); break;
     case kButtonPunct: togglePunctuation(view, false); break;
-    case kButtonNoOps: runViewAction(view, kActionToggleSearchOperators); break;
-    case kButtonNoSeq: runViewAction(view, kActionToggleWordSequence); break;
+    case kButtonNoOps: view->toggleSearchOperators(); break;
+    case kButtonNoSeq: view->toggleWordSequence(); break;
     case kButtonDetails: view->toggleFilenamesInFilter(); break;
     case kButtonClearFind: view->setFindMask("", false); break;
     case kButtonClearPath: view->setPathMask("", false); break;
@@ -432,8 +432,8 @@ int pressBarButton(View *view, int id, bool right) {
     case kButtonStopLoading:
       if (gBusyKind.load(std::memory_order_relaxed)) gAbortFlag.store(true, std::memory_order_relaxed);
       break;
-    case kButtonCopyBookSet: return runViewAction(view, kActionCopyBookmarkList) == 0;
-    case kButtonBookmarks: runViewAction(view, kActionToggleBookmarkColumn, right); break;
+    case kButtonCopyBookSet: return view->copyBookmarkList() == 0;
+    case kButtonBookmarks: view->toggleBookmarkColumn(right); break;
     case kButtonHelp:
       if (right) {
         gConfigFile.listUserCommands();
@@ -449,7 +449,7 @@ int pressBarButton(View *view, int id, bool right) {
                               false, false);
         view->composeScreen(kSiteButtons);
       } else {
-        runViewAction(view, kActionToggleOptionPanel);
+        view->optionPanel.toggleOpen();
       }
       view->repaint(0);
       break;
@@ -467,7 +467,7 @@ int pressBarButton(View *view, int id, bool right) {
     case kButtonClearBookSet: break;
     case kButtonEventLog: pressEventLog(view, right); break;
     case kButtonLoadFilter:
-      runViewAction(view, kActionOpenLoadOptions);
+      view->openLoadOptions();
       view->repaint(0);
       break;
     case kButtonLoadClip: pressLoadClipboard(view, right); break;
@@ -475,7 +475,7 @@ int pressBarButton(View *view, int id, bool right) {
     case kButtonDesktopIcon: createDesktopIcon(view->hwnd); break;
     case kButtonShowTab: view->executeCommand(2108, 0, 0); break;
     case kButtonShigh: view->executeCommand(view->filterMode ? 2171 : 2172, 0, 0); break;
-    case kButtonRfocus: runViewAction(view, kActionCycleResultFocus); break;
+    case kButtonRfocus: view->cycleResultFocus(); break;
     case kButtonSearch:
       logLines({"! ", "!To search for a word:", "!click on it. or type it.", "! ", "!To search a phrase:",
                 "!press and hold the SHIFT key,", "!then click on words in the same line."});

@@ -127,28 +127,13 @@ void clipboardStatsText(char *buffer, int size);
 // A tooltip text that begins with ":code:" names the code page in use after the rest.
 const char *tooltipText(const char *text);
 
-// Operations of the load and interaction layers that the buttons, the icon pop-up and the
-// fly-over start but that are not built yet. Each stands in view_buttons_pending.cpp, where
-// it does nothing and answers 1, until its layer provides it.
+// Operations of the load layer and the text editor that the buttons and the icon pop-up
+// start but that are not built yet. Each stands in view_buttons_pending.cpp, where it does
+// nothing and answers 1, until its layer provides it.
 enum ViewAction {
-  kActionOpenZipFile,       // a: mode
   kActionLoadClipboard,     // a: append mode, b: flags
   kActionLoadFromClipList,  // a: append
-  kActionOpenLoadOptions,
-  kActionToggleMaximize,
-  kActionToggleSearchOperators,
-  kActionToggleWordSequence,
-  kActionCycleResultFocus,
-  kActionToggleBookmarkColumn,  // a: flag
-  kActionCopyBookmarkList,      // answers 0 when copied
-  kActionToggleOptionPanel,
-  kActionSendToView,                 // a: kind, with an empty text
-  kActionSelectionAction,            // a: code, b: multi-line flag
-  kActionEnterTextFromFilteredLine,  // a: row, b: column
-  kActionEnterTextInOtherView,       // a: row, b: column, c: kind
-  kActionCtrlE,
-  kActionEditorAutoSave,
-  kActionScrollPartnerView  // a: lines
+  kActionEditorAutoSave
 };
 
 struct View;

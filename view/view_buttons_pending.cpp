@@ -1,5 +1,5 @@
-// Stand-ins for the operations of the load and interaction layers that the buttons, the icon
-// pop-up and the fly-over start: each case calls its operation once that layer provides it.
+// Stand-ins for the load-from-clipboard operations and the text editor's auto-save that the
+// buttons and the icon pop-up start: each case calls its operation once that layer provides it.
 #include "view/view_buttons.h"
 
 int runViewAction(View *, ViewAction, int, int, int) { return 1; }

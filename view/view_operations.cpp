@@ -86,6 +86,12 @@ int View::focusRowOffset() const {
 
 const char *View::textSetPrefix() const { return textSet ? textSet->prefixText() : ""; }
 
+void View::takePrefixFlags(const TextSet &set) {
+  uint8_t inUse = 0, onNameLine = 0;
+  set.linePrefix(&inUse, &onNameLine);
+  setPrefixFlags(inUse, onNameLine);
+}
+
 void View::setPrefixFlags(uint8_t inUse, uint8_t onNameLine) {
   prefixInUse = inUse;
   prefixOnNameLine = onNameLine;

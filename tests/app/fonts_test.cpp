@@ -79,3 +79,34 @@ TEST_F(FontsTest, MissingNamesAreLoggedAndKeepTheirFonts) {
   EXPECT_NE(0u, GetObjectType(oldMenu));
   EXPECT_NE(oldMain, gMainFont);
 }
+
+// The text rows are drawn in fixed cells: the main fonts ask for a fixed pitch unless a pitch
+// is configured, so a missing face falls back to a fixed-pitch one; the other fonts ask for
+// none.
+TEST_F(FontsTest, MainFontsAreFixedPitchWhateverFaceIsThere) {
+  createFonts();
+  struct Case {
+    HFONT font;
+    int pitch;
+  } cases[] = {{gMainFont, FIXED_PITCH}, {gMainFont2, FIXED_PITCH}, {gBookFont, DEFAULT_PITCH},
+               {gBookFont2, DEFAULT_PITCH}, {gMenuFont, DEFAULT_PITCH}};
+  HDC dc = CreateCompatibleDC(nullptr);
+  for (const Case &c : cases) {
+    LOGFONTA spec = fontOf(c.font);
+    EXPECT_EQ(c.pitch, spec.lfPitchAndFamily & 3) << spec.lfFaceName;
+    if (c.pitch != FIXED_PITCH) continue;
+    HGDIOBJ previous = SelectObject(dc, c.font);
+    int widths['~' - ' ' + 1];
+    ASSERT_TRUE(GetCharWidth32A(dc, ' ', '~', widths));
+    std::string otherWidth;
+    for (int ch = ' '; ch <= '~'; ch++)
+      if (widths[ch - ' '] != widths[0]) otherWidth += (char)ch;
+    EXPECT_EQ("", otherWidth) << spec.lfFaceName << ": characters not as wide as a blank";
+    SelectObject(dc, previous);
+  }
+  DeleteDC(dc);
+
+  gConfigTable.setListItem(kSettingMainFontList, 4, VARIABLE_PITCH | FF_SWISS);
+  createFonts();
+  EXPECT_EQ(VARIABLE_PITCH | FF_SWISS, fontOf(gMainFont).lfPitchAndFamily) << "a configured pitch stays";
+}

@@ -100,15 +100,6 @@ class LoadRoundTripTest : public ::testing::Test {
     gOptionsDefault.reset();
   }
 
-  static void beginLoad(TextSet *set) {
-    gLoadTarget = set;
-    gLoadState = kLoadInsertHeader;
-    gLineSink = loadLineCallback;
-    gProgressCallback = loadProgressCallback;
-    setLoadThrottles();
-    gLoadStats.begin(0);
-  }
-
   void walk() {
     int files = 0, dirs = 0;
     int64_t bytes = 0;
@@ -151,7 +142,7 @@ class LoadRoundTripTest : public ::testing::Test {
 
 TEST_F(LoadRoundTripTest, TreeComesBackLineForLineDirectAndThroughASnapfile) {
   TextSet direct;
-  beginLoad(&direct);
+  beginLoadInto(&direct);
   walk();
   EXPECT_EQ(6u, gSnapProgress.files());
   EXPECT_EQ(1u, gSnapProgress.skipped());
@@ -171,7 +162,7 @@ TEST_F(LoadRoundTripTest, TreeComesBackLineForLineDirectAndThroughASnapfile) {
   gOptions.redirectFile = nullptr;
 
   TextSet readBack;
-  beginLoad(&readBack);
+  beginLoadInto(&readBack);
   Coi *item = new Coi(snapPath.c_str(), nullptr);
   EXPECT_EQ(0, readSnapFile(item));
   Coi::destroy(item);
@@ -185,7 +176,7 @@ int refuseToGoOn(const char *, const char *) { return IDNO; }
 // The progress report after the first file meets the load limit; No stops the walk there.
 TEST_F(LoadRoundTripTest, StopAnswerEndsTheWalk) {
   TextSet set;
-  beginLoad(&set);
+  beginLoadInto(&set);
   gSafeLoadLimitMb = 0;
   gLoadLimitQuestion = refuseToGoOn;
   int files = 0, dirs = 0;

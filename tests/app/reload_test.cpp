@@ -167,6 +167,8 @@ TEST_F(ReloadTest, ChangedGrownShrunkAndDeletedFiles) {
   EXPECT_EQ(4, view->reloadTexts(kReloadManual, nullptr, nullptr, 0, false));
   EXPECT_TRUE(logHas("[info] :reloading:"));
   EXPECT_TRUE(logHas("4 files reloaded."));
+  // The deleted file is found and told, and keeps the text it had.
+  EXPECT_TRUE(logHas(("cannot reload: " + path("d_deleted.txt")).c_str()));
   EXPECT_STREQ("epsilon 20 ", set.line(view->state.topLine));
   for (int i = 0; i < 2; i++) EXPECT_STREQ(marked[i], set.line(gBookmarkList.slots[i].currentLine));
   EXPECT_NE(target + 10, lineOf("epsilon 30 "));
@@ -188,7 +190,8 @@ TEST_F(ReloadTest, ChangedGrownShrunkAndDeletedFiles) {
 
   clearMessageLog();
   EXPECT_EQ(0, view->reloadTexts(kReloadManual, nullptr, nullptr, 0, false));
-  EXPECT_TRUE(logHas("none of 7 files changed."));
+  EXPECT_TRUE(logHas("0 files reloaded."));
+  EXPECT_TRUE(logHas(("cannot reload: " + path("d_deleted.txt")).c_str())) << "told again while it is gone";
 
   // A Filtered Result View is left for the reload and built again over the new lines.
   strcpy(view->state.findMask(), "gamma");

@@ -261,6 +261,16 @@ TEST(TextBlockFile, StatusAndChangeCodes) {
   block.fileTime -= 10;
   EXPECT_EQ(1, block.fileChanged(&code));
   EXPECT_EQ(4, code);
+  // Gone is a change; a status that cannot be read for another reason is not.
+  TextBlock elsewhere(&set);
+  elsewhere.setName((path + ".moved").c_str());
+  elsewhere.fileTime = block.fileTime;
+  EXPECT_EQ(1, elsewhere.fileChanged(&code));
+  EXPECT_EQ(7, code);
+  elsewhere.setName("\\\\?\\bad|name");
+  code = 0;
+  EXPECT_EQ(0, elsewhere.fileChanged(&code));
+  EXPECT_EQ(0, code);
 
   TextBlock loaded(&set);
   ASSERT_EQ(0, loaded.loadFile(path.c_str()));

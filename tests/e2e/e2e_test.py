@@ -206,12 +206,14 @@ class EndToEnd(unittest.TestCase):
                 self.assertEqual(0, program.close_by_keyboard())
 
     def test_without_a_load_the_intro_and_help_requests(self):
-        for name, args in (('intro', []), ('help', ['-h'])):
+        # Wine starts the pointer in the middle of the screen, over the help text, whose name
+        # the title then follows.
+        for name, args, title in (('intro', [], 'Tarnwell'), ('help', ['-h'], 'help')):
             with self.subTest(name):
                 program = self.start(args)
                 self.assertNotIn('loaded ', program.log())
                 self.assertGreaterEqual(program.block_count(), 2)
-                self.assertEqual('Tarnwell', xdotool('getwindowname', frame_window()))
+                self.assertEqual(title, xdotool('getwindowname', frame_window()))
                 program.screenshot(name)
                 self.assertEqual(0, program.close_by_keyboard())
 

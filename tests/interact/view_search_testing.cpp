@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/clipboard_holder.h"
 #include "app/text_set.h"
 #include "view/busy_mode.h"
 #include "view/master_frame.h"
@@ -103,3 +104,21 @@ void cancelNextDialog(const char *caption) {
 }
 
 bool cancelledDialogSeen() { return gDialogCancelled; }
+static HWND gClipboardWindow;
+
+void clipboardOwnedBy(HWND window) {
+  gClipboardWindow = window;
+  gClipboardHolder.owner = nullptr;
+  if (window) gClipboardHolder.owner = [] { return gClipboardWindow; };
+}
+
+std::string clipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char *locked = static_cast<const char *>(GlobalLock(data))) text = locked;
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}

@@ -32,3 +32,7 @@ std::vector<std::string> listEntries(View *view);
 // timer looks for it); true once it was seen.
 void cancelNextDialog(const char *caption);
 bool cancelledDialogSeen();
+// The clipboard holder writes as the window (null: as no window); the clipboard's text, empty
+// when it holds none.
+void clipboardOwnedBy(HWND window);
+std::string clipboardText();

@@ -72,12 +72,7 @@ class ItemTest : public NetTest {
 
   // Walks the URL as the browser loads it into the text set.
   static void load(TextSet *set, const std::string &url) {
-    gLoadTarget = set;
-    gLoadState = kLoadInsertHeader;
-    gLineSink = loadLineCallback;
-    gProgressCallback = loadProgressCallback;
-    setLoadThrottles();
-    gLoadStats.begin(0);
+    beginLoadInto(set);
     resetFileSet();
     ASSERT_EQ(0, addSingleDirRoot(url.c_str()));
     int files = 0, dirs = 0;

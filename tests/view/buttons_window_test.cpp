@@ -1,7 +1,6 @@
 // A real view window with its title buttons, bars and scroll bar, checked in screenshots
 // taken from outside Wine (paint_screenshot.sh) before and after a click of the mouse on its
-// case button, made by xdotool. The view's message handler does not take mouse clicks yet, so
-// a small window procedure in front of it hands the release to View::onButtonClick.
+// case button, made by xdotool and taken by the view's own message handler.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,18 +14,6 @@
 #include "view/view.h"
 
 namespace {
-
-WNDPROC gViewProc;
-int gClicks;
-
-LRESULT CALLBACK clickProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_LBUTTONDOWN) return 0;
-  if (message == WM_LBUTTONUP) {
-    if (gViewTable[1]->onButtonClick((short)LOWORD(lParam), (short)HIWORD(lParam), false)) gClicks++;
-    return 0;
-  }
-  return CallWindowProcA(gViewProc, window, message, wParam, lParam);
-}
 
 // The face colour of a named button in its normal and in its pressed look.
 const uint32_t kFace = 0xFBFAF9, kPressedFace = 0xFEEADB;
@@ -42,7 +29,6 @@ TEST(ButtonWindow, ScreenshotsAroundAClickOnTheCaseButton) {
   View *view = gMasterFrame.insertView(0);
   ASSERT_NE(nullptr, view);
   SetWindowPos(gMasterFrame.frameWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  gViewProc = (WNDPROC)SetWindowLongPtrA(view->hwnd, GWLP_WNDPROC, (LONG_PTR)clickProc);
   strcpy(view->state.findMask(), "beta");
   view->state.topLine = 30;
   view->composeScreen(0);
@@ -60,13 +46,12 @@ TEST(ButtonWindow, ScreenshotsAroundAClickOnTheCaseButton) {
   ClientToScreen(view->hwnd, &origin);
   ASSERT_TRUE(clickOnScreen(origin.x + (caseButton.left + caseButton.right) / 2,
                             origin.y + (caseButton.top + caseButton.bottom) / 2));
-  for (int i = 0; i < 1200 && !gClicks; i++) {
+  for (int i = 0; i < 1200 && caseBefore == (view->state.findExpr.caseSensitive != 0); i++) {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     Sleep(50);
   }
-  ASSERT_EQ(1, gClicks) << "the click reached the case button";
-  EXPECT_NE(caseBefore, view->state.findExpr.caseSensitive != 0);
+  ASSERT_NE(caseBefore, view->state.findExpr.caseSensitive != 0) << "the click reached the case button";
   ASSERT_TRUE(takeScreenshot("buttons-after", &after)) << "no second screenshot came";
 
   auto onScreen = [&](const ButtonRect &rect) {

@@ -185,6 +185,53 @@ TEST_F(CellRows, ClipEndsTheRowAndReportsItsWidth) {
   EXPECT_EQ(0, view->drawCellRow(canvas.dc, x0, y0, 800, &none, text, attr, kTextRow));
 }
 
+// A neighbour's glyph reaching into a cell hides what the cell holds ("#ifndef" read "#fndef"
+// when a wide '#' covered the narrow 'i'): every cell of a row looks exactly as its character
+// drawn alone in that cell.
+TEST_F(CellRows, EveryCellShowsOnlyItsOwnCharacter) {
+  struct Case {
+    const char *text, *attr;
+  } cases[] = {
+      {"#ifndef __A_OUT_GNU_H__", "bbbbbbb"},
+      {"#include <asm/a.out.h>", "bbbbbbbb"},
+      {"#if defined(M_SPARC)", "bbb"},
+      {"#define N_MAGIC(exec) ((exec).a_info & 0xffff)", "bbbbbbb"},
+      {"/* SPDX-License-Identifier: GPL-2.0 WITH Linux-syscall-note */", "rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr"},
+      {"  M_MIPS1 = 151,     /* MIPS R3000/R3000 binary */", ""},
+      {"ii#iii WWWmmm lil|l", ""},
+  };
+  const int width = view->cellWidth, height = view->cellHeight;
+  Canvas wide(x0 + 70 * width, y0 + 2 * height);
+  SelectObject(wide.dc, rowFont());
+  auto cellPixels = [&](int cell) {
+    std::vector<uint32_t> pixels;
+    for (int y = y0; y < y0 + height; y++)
+      for (int x = x0 + cell * width; x < x0 + (cell + 1) * width; x++) pixels.push_back(wide.at(x, y));
+    return pixels;
+  };
+  auto drawRow = [&](const std::string &text, std::string attr) {
+    wide.fill(kWhite);
+    attr.resize(text.size(), ' ');
+    int none = 0;
+    ASSERT_EQ(0, view->drawCellRow(wide.dc, x0, y0, (int)text.size(), &none, text.c_str(), attr.c_str(), kTextRow));
+  };
+  for (const Case &c : cases) {
+    std::string text = c.text, attr = c.attr;
+    attr.resize(text.size(), ' ');
+    drawRow(text, attr);
+    std::vector<std::vector<uint32_t>> row;
+    for (size_t j = 0; j < text.size(); j++) row.push_back(cellPixels((int)j));
+    std::string changed(text.size(), ' ');
+    for (size_t j = 0; j < text.size(); j++) {
+      if (text[j] == ' ') continue;
+      drawRow(std::string(j, ' ') + text[j], std::string(j, ' ') + attr[j]);
+      if (row[j] != cellPixels((int)j)) changed[j] = '^';
+    }
+    changed.erase(changed.find_last_not_of(' ') + 1);
+    EXPECT_EQ("", changed) << "cells not as their characters alone:\n" << text;
+  }
+}
+
 TEST_F(CellRows, TheRowEndsAtItsTerminatingZero) {
   // What an earlier, longer row left behind the terminator is not drawn.
   char text[20] = "ab\0   ", attr[20] = "  \0\x10\x10\x10";

@@ -9,6 +9,7 @@
 #include "app/loader_threads.h"
 #include "app/message_log.h"
 #include "core/transfer_stats.h"
+#include "interact/view_timers.h"
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"
 #include "view/busy_mode.h"
@@ -28,6 +29,10 @@ class OverlayWindow : public ::testing::Test {
     ASSERT_NE(nullptr, view);
     SetWindowPos(gMasterFrame.frameWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     view->composeScreen(0);
+    // The real pointer off the window, and no hover timer left from its way out: a view
+    // follows the mouse, which would end the tooltip and move the position box set below.
+    if (screenshotFolder()) sendXdotool("mousemove 1279 1023");
+    KillTimer(view->hwnd, kTimerTooltip);
   }
   void TearDown() override {
     clearBusy();

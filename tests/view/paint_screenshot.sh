@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the screenshot tests of the view tests: a test paints and asks for a screenshot with a
-# "ready" file; this script then takes a screenshot of the X display from outside Wine as
-# shot.png, which the test reads back, keeps under its own name and checks. A "click" file
-# holding a screen point asks for a click of the left mouse button there; an "xdotool" file
-# holds the arguments of any other real input, and goes once it was sent. Arguments: the
-# test program, a folder for the files, and the tests to run (a gtest filter).
+# "ready" file; this script then plays the test's mouse and key steps, if it wrote any, and
+# takes a screenshot of the X display from outside Wine as shot.png, which the test reads
+# back, keeps under its own name and checks. A "click" file holding a screen point asks for a
+# click of the left mouse button there at once; an "xdotool" file holds the arguments of any
+# other real input, and goes once it was sent. Arguments: the test program, a folder for the
+# files, and the tests to run (a gtest filter).
 set -euo pipefail
 program="$1"
 folder="$2"
@@ -27,6 +28,12 @@ for _ in $(seq 1 3000); do
     rm "$folder/xdotool"
   fi
   if [ -f "$folder/ready" ]; then
+    # Steps the test wrote, one xdotool command a line, are played first.
+    if [ -f "$folder/steps" ]; then
+      while read -r step; do xdotool ${step%$'\r'}; done <"$folder/steps"
+      rm "$folder/steps"
+      sleep 1
+    fi
     import -window root "$folder/shot.part.png"
     rm "$folder/ready"
     mv "$folder/shot.part.png" "$folder/shot.png"

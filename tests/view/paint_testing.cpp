@@ -165,6 +165,14 @@ bool sendXdotool(const char *arguments) {
   return !fileExists(request);
 }
 
+bool writeScreenshotSteps(const std::string &steps) {
+  if (!screenshotFolder()) return false;
+  FILE *file = fopen((windowsPath(screenshotFolder()) + "\\steps").c_str(), "wb");
+  if (!file) return false;
+  bool written = fputs(steps.c_str(), file) >= 0;
+  return fclose(file) == 0 && written;
+}
+
 int countPixels(const PixelImage &shot, const RECT &rect, uint32_t colour) {
   int count = 0;
   for (int y = rect.top; y < rect.bottom; y++)

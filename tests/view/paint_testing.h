@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "view/paint_layers.h"
 #include "view/pixel_image.h"
@@ -49,6 +50,9 @@ const char *screenshotFolder();
 bool takeScreenshot(const char *name, PixelImage *shot);
 // Asks paint_screenshot.sh for a click of the left mouse button at the screen point.
 bool clickOnScreen(int x, int y);
+// xdotool commands, one a line, that paint_screenshot.sh plays on the display before it takes
+// the next screenshot; false when they could not be written.
+bool writeScreenshotSteps(const std::string &steps);
 // Asks paint_screenshot.sh to run xdotool with the arguments (real input through the X
 // server), handling messages meanwhile and for a moment after; false when it was not run.
 bool sendXdotool(const char *arguments);

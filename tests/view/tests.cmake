@@ -1,5 +1,5 @@
 # The frame's menu comes from the program's resources.
-target_sources(test_view PRIVATE ${CMAKE_SOURCE_DIR}/resources/menu.rc)
+target_sources(test_view PRIVATE ${CMAKE_SOURCE_DIR}/resources/menu.rc ${CMAKE_SOURCE_DIR}/resources/tarnwell.rc)
 # A painted view checked in a screenshot of the display; alone, so no other window covers it.
 add_test(NAME test_view_paint_screenshot
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_screenshot.sh $<TARGET_FILE:test_view>

@@ -639,7 +639,8 @@ TEST_F(Menus, LoadMenuLayoutEdgesAndEntries) {
   place(kButtonOpen, 380, 70, 40, 15);
   view->onButtonClick(385, 75, false);
   EXPECT_EQ(1, menu.open);
-  EXPECT_EQ(1, view->onButtonClick(sixth.left + 2, sixth.top + 2, false));
+  const ButtonRect &fifth = menu.entries[4].rect;  // an entry that opens no file chooser
+  EXPECT_EQ(1, view->onButtonClick(fifth.left + 2, fifth.top + 2, false));
   EXPECT_EQ(0, menu.open);
   view->onButtonClick(385, 75, false);
   view->onButtonClick(385, 75, false);

@@ -1,9 +1,0 @@
-// Least forms of operations that other parts own and that the setup dialog and the reload
-// command call: each is replaced here by its own part's code.
-#include <windows.h>
-
-#include "app/setup_dialog.h"
-#include "view/view.h"
-
-// Fonts: the font dialog counts as cancelled.
-int View::chooseFont(int) { return 5; }
