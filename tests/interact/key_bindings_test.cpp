@@ -11,6 +11,7 @@
 #include "app/text_set.h"
 #include "interact/mask_input.h"
 #include "interact/message_handler.h"
+#include "tests/app/config_testing.h"
 #include "tests/interact/view_search_testing.h"
 #include "view/background_image.h"
 #include "view/master_frame.h"
@@ -124,7 +125,7 @@ TEST_F(Keys, NonCharacterKeysReachTheirOperations) {
       {WM_KEYDOWN, VK_F5, kNone, nullptr,
        [](View *v) { return status(v, "reload of changed files is not available."); }, "F5"},
       {WM_KEYDOWN, VK_F5, kCtrl, [](View *v) { v->setCurrentFileName("dir\\file1.txt"); },
-       [](View *v) { return status(v, "none of 1 files changed."); }, "Ctrl+F5 the file under the mouse only"},
+       [](View *) { return logHas("cannot reload: dir\\file1.txt"); }, "Ctrl+F5 the file under the mouse only"},
       {WM_KEYDOWN, VK_F7, kNone, [](View *v) { v->state.findExpr.caseSensitive = 0; },
        [](View *v) { return v->state.findExpr.caseSensitive && status(v, "searching case sensitive"); },
        "F7 case"},

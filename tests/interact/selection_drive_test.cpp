@@ -1,7 +1,7 @@
 // Selections made with the real mouse and keyboard through the X server (xdotool, sent by
 // paint_screenshot.sh) on a view in the frame, each checked through the clipboard: a word by a
 // CTRL double click, a phrase by a CTRL drag along a line, whole lines by CTRL clicks on the
-// first and the last of them, one trimmed line by a CTRL+SHIFT click.
+// first and the last of them, a trimmed line by a CTRL+SHIFT click.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -77,7 +77,9 @@ TEST(SelectionDrive, WordPhraseAndLinesReachTheClipboard) {
   for (int j = 10; j <= 13; j++) lines += lineText(j) + "\r\n";
   EXPECT_TRUE(clipboardBecomes(lines)) << "lines: " << clipboardText();
 
-  drive({moveTo(view, kLines - 1, 0, 5), "keydown ctrl+shift", "click 1", "keyup ctrl+shift"});
+  // A line copies from the clicked column on (here in its leading blanks), without blanks at
+  // either end.
+  drive({moveTo(view, kLines - 1, 0, 1), "keydown ctrl+shift", "click 1", "keyup ctrl+shift"});
   EXPECT_TRUE(clipboardBecomes("alpha15 beta15 gamma15 delta15")) << "one line: " << clipboardText();
 
   drive({"mousemove 5 5"});
