@@ -36,6 +36,14 @@ void noteSingleView(View *view) {
   if (gViewCount < 2) view->showMessage("please create another view first.", true, false);
 }
 
+// A view takes room from its neighbour; with one view the message says where to use it.
+void changeWeightOrSay(View *view, int direction, const char *message) {
+  if (gViewCount < 2)
+    view->showMessage(message, true, false);
+  else
+    view->changeWeight(direction);
+}
+
 // Clears the clipboard and every view's position history and current bookmark.
 void clearHistories() {
   gClipboardHolder.copyText("");
@@ -152,6 +160,7 @@ int View::executeCommand(int id, int kind, int value) {
       bookmarkPosition(this, id == 2060);
       return 0;
     case 2068: copyVisibleText(); return 0;
+    case 2070: askHighlightWord(); return 0;
     case 2074:
       noteKeyTime(VK_INSERT);
       setFindMask("", false);
@@ -166,9 +175,17 @@ int View::executeCommand(int id, int kind, int value) {
     case 2085: pasteClipboard(true); return 0;
     case 2086: toggleFileList(); return 1;
     case 2087: minimizeAll(); return 1;
+    case 2100:
+      noteSingleView(this);
+      toggleMaximize(false);
+      return 1;
     case 2101:
       noteSingleView(this);
       gMasterFrame.toggleTiling();
+      return 1;
+    case 2102:
+      noteSingleView(this);
+      raiseAllViews(false);
       return 1;
     case 2103:
     case 2104:
@@ -180,6 +197,10 @@ int View::executeCommand(int id, int kind, int value) {
       return 1;
     case 2107: reloadFonts(); return 1;
     case 2108: toggleTabMarks(); return 1;
+    case 2111: changeWeightOrSay(this, -1, "create another view first, then use this in second view."); return 1;
+    case 2112: changeWeightOrSay(this, 1, "create another view first, then use this in first view."); return 1;
+    case 2113: toggleLargeMainFont(); return 1;
+    case 2114: toggleLargeBookmarkFont(); return 1;
     case 2167: setTabSize(this, nextTabSize(state.tabSize)); return 1;
     case 2168: setTabSize(this, nextWideTabSize(state.tabSize)); return 1;
     case 2171: toggleFilterWordHits(this); return 0;

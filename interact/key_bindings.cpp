@@ -8,8 +8,10 @@
 
 #include "app/config_file.h"
 #include "app/config_keywords.h"
+#include "app/config_table.h"
 #include "app/message_log.h"
 #include "app/reload.h"
+#include "core/numbers.h"
 #include "interact/cross_view_jumps.h"
 #include "interact/mask_input.h"
 #include "interact/message_handler.h"
@@ -109,8 +111,25 @@ void toggleSyntaxColouring(View *view) {
   view->recomposeAndRepaint(24102);
 }
 
+// The hold code of a cursor or page key: 1 LEFT, 2 RIGHT, 3 UP or PAGE UP, 4 DOWN or PAGE DOWN,
+// 5 HOME, 6 END; 0 for other keys.
+int cursorKeyCode(int key) {
+  switch (key) {
+    case VK_LEFT: return 1;
+    case VK_RIGHT: return 2;
+    case VK_UP:
+    case VK_PRIOR: return 3;
+    case VK_DOWN:
+    case VK_NEXT: return 4;
+    case VK_HOME: return 5;
+    case VK_END: return 6;
+    default: return 0;
+  }
+}
+
 // The cursor keys and the page keys.
 void onMoveKey(View *view, int key) {
+  view->noteCursorKeyDown(cursorKeyCode(key));
   bool fileKey = gCtrlDown && (key == VK_HOME || key == VK_END || !hasSelection(view));
   if (fileKey && key != VK_LEFT && key != VK_RIGHT && key != VK_UP && key != VK_DOWN) {
     jumpByFile(view, key);
@@ -162,7 +181,10 @@ void onFunctionKey(View *view, int key) {
   bool modified = gShiftDown || gCtrlDown;
   switch (key) {
     case VK_F1:
-      if (gShiftDown) gMasterFrame.toggleMaximized();
+      if (gShiftDown)
+        gMasterFrame.toggleMaximized();
+      else
+        view->toggleMaximize(false);
       break;
     case VK_F2:
       if (modified)
@@ -380,15 +402,28 @@ void onCtrlLetter(View *view, int letter) {
     case 'G':
       if (gShiftDown)
         view->toggleClipboardWordGroup();
-      else
-        view->jumpToLocationAtMouse(false);
+      else if (view->jumpToLocationAtMouse(false) == 1)
+        view->gotoLineDialog();
       break;
     case 'H':
-      if (gShiftDown) view->toggleHitHighlight();
+      if (gShiftDown)
+        view->toggleHitHighlight();
+      else
+        view->askHighlightWord();
       break;
     case 'I':
+      if (gShiftDown && isEditMode(view)) {
+        view->showMessageF("auto indent %s", gConfigTable.toggle(kSettingAutoIndent) ? "on" : "off");
+        break;
+      }
       view->togglePositionHighlight();
       view->repaint(0);
+      break;
+    case 'J':
+      if (gShiftDown)
+        view->toggleLargeBookmarkFont();
+      else
+        view->toggleLargeMainFont();
       break;
     case 'L':
       if (gShiftDown) view->onCtrlShiftL();
@@ -440,6 +475,17 @@ void onCtrlLetter(View *view, int letter) {
   }
 }
 
+// In Linux mode a held cursor key may repeat as characters: they are dropped for a second
+// after its press; later the hold is forgotten.
+bool isCursorKeyHeld(View *view) {
+  if (!gConfigFile.linuxMode || !view->cursorKeyBits) return false;
+  int64_t elapsed = getTickCount64() - view->cursorKeyTick;
+  if (elapsed < 1000) return true;
+  view->cursorKeyBits = 0;
+  logMessage("cursor key state reset.1 (%ld)", (long)elapsed);
+  return false;
+}
+
 void onModifierUp(View *view, int key) {
   if (key == VK_SHIFT) view->onShiftUp();
   if (key == VK_CONTROL) view->onCtrlUp();
@@ -449,6 +495,7 @@ void onModifierUp(View *view, int key) {
 // Only an Escape that went down in this view closes it.
 LRESULT onKeyUp(View *view, int key) {
   onModifierUp(view, key);
+  if (cursorKeyCode(key)) view->noteCursorKeyUp(cursorKeyCode(key));
   if (key == VK_ESCAPE && view->escapePressed) {
     view->escapePressed = 0;
     view->closeOrExit(0);
@@ -492,6 +539,7 @@ LRESULT View::onKeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       onModifierUp(this, key);
       break;
     case WM_CHAR:
+      if (isCursorKeyHeld(this)) return 1;
       onCharacter(key & 255);
       return 0;
     case WM_SYSCHAR:

@@ -101,6 +101,27 @@ TEST_F(Commands, EveryCommandReachesItsAction) {
                 !strcmp(v->statusText, "horizontal tiling requires two views");
        },
        "tiling with one view: the frame still refuses"},
+      {2100, 1, nullptr,
+       [](View *v) { return v->maximized == 0 && !strcmp(v->statusText, "(un)maximize requires two views"); },
+       "maximize with one view: the view refuses"},
+      {2102, 1, nullptr, [](View *v) { return !strcmp(v->statusText, "please create another view first."); },
+       "raise all views with one view"},
+      {2111, 1, nullptr,
+       [](View *v) {
+         return v->weight == 1000 && !strcmp(v->statusText, "create another view first, then use this in second view.");
+       },
+       "enlarge to the left with one view"},
+      {2112, 1, nullptr,
+       [](View *v) {
+         return v->weight == 1000 && !strcmp(v->statusText, "create another view first, then use this in first view.");
+       },
+       "enlarge to the right with one view"},
+      {2113, 1, [](View *) { gUseMainFont2 = 0; },
+       [](View *v) { return gUseMainFont2 == 1 && !strcmp(v->statusText, "mainfont2 selected."); }, "large main font"},
+      {2114, 1, [](View *) { gBookFontFlags &= ~2; },
+       [](View *v) { return !strcmp(v->statusText, "bookfont2 selected."); }, "large bookmark font"},
+      {2070, 0, [](View *) { cancelNextDialog("Add Word Highlight"); }, [](View *) { return cancelledDialogSeen(); },
+       "ask for a word to highlight"},
       {2084, 0, nullptr,
        [](View *) { return clipboardStarts(":tarnwell-bookmarks,1.0\r\n"); },
        "bookmark list copied"},
@@ -116,6 +137,27 @@ TEST_F(Commands, EveryCommandReachesItsAction) {
     EXPECT_EQ(c.result, view->executeCommand(c.command, 0, 0)) << c.command << " " << c.what;
     EXPECT_TRUE(c.reached(view)) << c.command << " " << c.what;
   }
+}
+
+// With two views the view commands act: maximize and back through raising all views, and
+// each view widened towards the other.
+TEST_F(Commands, ViewCommandsWithTwoViews) {
+  View *second = gMasterFrame.insertView(1);
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ(1, second->executeCommand(2100, 0, 0));
+  EXPECT_EQ(1, second->maximized);
+  EXPECT_FALSE(IsWindowVisible(view->hwnd));
+  EXPECT_EQ(1, view->executeCommand(2102, 0, 0));
+  EXPECT_EQ(0, second->maximized) << "raising all views ends the maximized one";
+  EXPECT_TRUE(IsWindowVisible(view->hwnd));
+
+  int64_t before = second->weight;
+  second->executeCommand(2111, 0, 0);
+  EXPECT_GT(second->weight, before) << "the second view grows to the left";
+  before = second->weight;
+  view->executeCommand(2112, 0, 0);
+  EXPECT_LT(second->weight, before) << "the first view grows to the right: its neighbour shrinks";
+  EXPECT_FALSE(viewLogHas("please create another view first."));
 }
 
 TEST_F(Commands, TabSizesCycle) {

@@ -11,6 +11,7 @@
 #include "app/text_set.h"
 #include "interact/mask_input.h"
 #include "interact/message_handler.h"
+#include "tests/app/config_testing.h"
 #include "tests/interact/view_search_testing.h"
 #include "view/background_image.h"
 #include "view/master_frame.h"
@@ -86,6 +87,13 @@ TextBlock *blockNamed(const char *name) {
   return nullptr;
 }
 
+// The mouse over row 5 far right of its text; the mouse line as given.
+void pointBeyondTheText(View *v, int mouseLine) {
+  v->mouseX = v->textLeft + 80 * v->cellWidth;
+  v->mouseY = v->textTop + 5 * v->cellHeight + 1;
+  v->mouseLine = mouseLine;
+}
+
 // The file under the mouse is wrapped to the view's width; with SHIFT its paragraphs flow.
 bool wrappedToView(View *v, const char *name, uint8_t stream) {
   TextBlock *block = blockNamed(name);
@@ -117,7 +125,7 @@ TEST_F(Keys, NonCharacterKeysReachTheirOperations) {
       {WM_KEYDOWN, VK_F5, kNone, nullptr,
        [](View *v) { return status(v, "reload of changed files is not available."); }, "F5"},
       {WM_KEYDOWN, VK_F5, kCtrl, [](View *v) { v->setCurrentFileName("dir\\file1.txt"); },
-       [](View *v) { return status(v, "none of 1 files changed."); }, "Ctrl+F5 the file under the mouse only"},
+       [](View *) { return logHas("cannot reload: dir\\file1.txt"); }, "Ctrl+F5 the file under the mouse only"},
       {WM_KEYDOWN, VK_F7, kNone, [](View *v) { v->state.findExpr.caseSensitive = 0; },
        [](View *v) { return v->state.findExpr.caseSensitive && status(v, "searching case sensitive"); },
        "F7 case"},
@@ -161,6 +169,15 @@ TEST_F(Keys, NonCharacterKeysReachTheirOperations) {
        [](View *v) { return v->state.topLine == 0; }, "Ctrl+Shift+Home to the top"},
       {WM_KEYDOWN, VK_NEXT, kCtrl, [](View *v) { v->state.currentLine = v->state.topLine = 3; },
        [](View *v) { return v->state.topLine > 3; }, "Ctrl+PageDown to the next file"},
+      {WM_KEYDOWN, VK_F1, kNone, nullptr, [](View *v) { return status(v, "(un)maximize requires two views"); },
+       "F1 maximizes the view"},
+      {WM_KEYDOWN, VK_F1, kShift, nullptr,
+       [](View *) {
+         bool zoomed = IsZoomed(gMasterFrame.frameWindow);
+         gMasterFrame.toggleMaximized();
+         return zoomed;
+       },
+       "Shift+F1 maximizes the frame"},
       {WM_KEYDOWN, '3', kCtrl, [](View *v) { gBookmarksHidden = 1, gBookmarkSet = -1, v->textOverBookmarks = 0; },
        [](View *v) { return !gBookmarksHidden && gBookmarkSet == 3 && v->textOverBookmarks == 2; },
        "Ctrl+3 bookmark set 3, the bookmarks shown"},
@@ -190,6 +207,17 @@ TEST_F(Keys, CtrlLettersAndTypedCharacters) {
        "TAB characters are dropped"},
       {WM_CHAR, ' ', kCtrl, [](View *v) { v->oneClickSearch = 1; }, [](View *v) { return v->oneClickSearch == 0; },
        "Ctrl+Space one-click search"},
+      {WM_CHAR, 7, kCtrl, [](View *v) { pointBeyondTheText(v, -1); },
+       [](View *v) { return status(v, "place mouse within visible text first."); },
+       "Ctrl+G without a location under the mouse: go to line"},
+      {WM_CHAR, 7, kCtrl, [](View *v) { v->mouseX = -1; },
+       [](View *v) { return status(v, "place mouse within a text area first."); }, "Ctrl+G outside the text: no go to line"},
+      {WM_CHAR, 8, kCtrl, [](View *) { cancelNextDialog("Add Word Highlight"); },
+       [](View *) { return cancelledDialogSeen(); }, "Ctrl+H asks for a word to highlight"},
+      {WM_CHAR, 10, kCtrl, [](View *) { gUseMainFont2 = 0, gLastKeyCode = 'J'; },
+       [](View *v) { return gUseMainFont2 == 1 && status(v, "mainfont2 selected."); }, "Ctrl+J large main font"},
+      {WM_CHAR, 10, kCtrl | kShift, [](View *) { gBookFontFlags &= ~2; },
+       [](View *v) { return status(v, "bookfont2 selected."); }, "Ctrl+Shift+J large bookmark font"},
       {WM_CHAR, 23, kCtrl, [](View *v) { v->setCurrentFileName("dir\\file1.txt"); },
        [](View *v) { return wrappedToView(v, "dir\\file1.txt", 0); }, "Ctrl+W wraps the file under the mouse"},
       {WM_CHAR, 23, kCtrl | kShift, [](View *v) { v->setCurrentFileName("dir\\file2.txt"); },
@@ -230,6 +258,28 @@ TEST_F(Keys, EscapeClosesOnlyAfterAPressInTheView) {
   SendMessageA(second->hwnd, WM_KEYUP, VK_ESCAPE, 0);
   EXPECT_EQ(1, gViewCount);
   EXPECT_EQ(view, gViewTable[1]);
+}
+
+// Cursor keys are held between their press and release; in Linux mode the characters a held
+// key repeats are dropped for a second after its press, and then the hold is forgotten.
+TEST_F(Keys, HeldCursorKeysHoldBackCharactersInLinuxMode) {
+  SendMessageA(view->hwnd, WM_KEYDOWN, VK_UP, 1);
+  SendMessageA(view->hwnd, WM_KEYDOWN, VK_NEXT, 1);
+  EXPECT_EQ((1u << 3) | (1u << 4), view->cursorKeyBits);
+  SendMessageA(view->hwnd, WM_KEYUP, VK_UP, 1);
+  EXPECT_EQ(1u << 4, view->cursorKeyBits);
+  EXPECT_EQ(0, SendMessageA(view->hwnd, WM_CHAR, 'a', 1)) << "only in Linux mode";
+
+  gConfigFile.linuxMode = 1;
+  gTestNow += 999;
+  EXPECT_EQ(1, SendMessageA(view->hwnd, WM_CHAR, 'b', 1));
+  gTestNow += 1;
+  EXPECT_EQ(0, SendMessageA(view->hwnd, WM_CHAR, 'c', 1));
+  EXPECT_EQ(0u, view->cursorKeyBits);
+  EXPECT_TRUE(viewLogHas("cursor key state reset.1 (1000)"));
+  EXPECT_EQ(0, SendMessageA(view->hwnd, WM_CHAR, 'd', 1));
+  gConfigFile.linuxMode = 0;
+  EXPECT_STREQ("line 2 acd", view->state.findMask());
 }
 
 // Ctrl+Enter arrives as character 10 like Ctrl+J; the key before it tells them apart.

@@ -1,6 +1,7 @@
 // Real keystrokes through the X server (xdotool, sent by paint_screenshot.sh) into a view in
 // the frame: a typed search, F4 into the Filtered Result View and back, F3 and Shift+F3
-// through the hits, Escape. Skipped unless the script runs the test.
+// through the hits, a click on a result line back into the text, Escape. Skipped unless the
+// script runs the test.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "tests/interact/view_search_testing.h"
 #include "tests/view/paint_testing.h"
 #include "view/master_frame.h"
+#include "view/screen_lines.h"
 
 namespace {
 
@@ -38,6 +40,22 @@ void pointAt(View *view) {
   snprintf(arguments, sizeof arguments, "mousemove %ld %ld", (rect.left + rect.right) / 2L,
            (rect.top + rect.bottom) / 2L);
   ASSERT_TRUE(sendXdotool(arguments));
+}
+
+// The first screen row that shows the text; -1 when none does.
+int rowShowing(View *view, const char *text) {
+  for (int row = 0; row < view->rows && row < kWrittenRows; row++)
+    if (strstr(view->screen.textRows[row], text)) return row;
+  return -1;
+}
+
+// A click on the second character of the screen row.
+bool clickOnRow(View *view, int row) {
+  POINT point = {view->textLeft + view->cellWidth * 3 / 2, view->textTop + row * view->cellHeight + view->cellHeight / 2};
+  ClientToScreen(view->hwnd, &point);
+  char arguments[100];
+  snprintf(arguments, sizeof arguments, "mousemove %ld %ld click 1", (long)point.x, (long)point.y);
+  return sendXdotool(arguments);
 }
 
 TEST(KeyStrokes, SearchFilterHitsAndEscapeByRealKeys) {
@@ -84,6 +102,16 @@ TEST(KeyStrokes, SearchFilterHitsAndEscapeByRealKeys) {
 
   ASSERT_TRUE(sendXdotool("key ctrl+c"));
   ASSERT_TRUE(pumpUntil([&] { return clipboardHas("line 13 has a hit here"); })) << "the screen with the hit line";
+
+  ASSERT_TRUE(sendXdotool("key F4"));
+  ASSERT_TRUE(pumpUntil([&] { return view->filterMode == 1 && searchDone(view); }));
+  int row = rowShowing(view, "line 22 has a hit here");
+  ASSERT_GE(row, 0) << "the result of file 0's line 22 is listed";
+  ASSERT_TRUE(clickOnRow(view, row));
+  ASSERT_TRUE(pumpUntil([&] { return view->filterMode == 0; })) << "the click leads back into the text";
+  EXPECT_EQ(globalLineOf(6, 40, 0, 22), view->targetLine);
+  EXPECT_EQ(globalLineOf(6, 40, 0, 22), view->state.topLine + row) << "the line stands on the clicked row";
+  pointAt(view);
 
   view->statusText[0] = 0;
   ASSERT_TRUE(sendXdotool("key Escape"));

@@ -16,6 +16,12 @@ add_test(NAME test_interact_keys
 set_tests_properties(test_interact_keys PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 # The Find dialog's resources.
 target_sources(test_interact PRIVATE ${CMAKE_SOURCE_DIR}/resources/find_dialog.rc)
+# Selections made with the real mouse (xdotool), checked through the clipboard; alone, so that
+# no other window lies under the mouse.
+add_test(NAME test_interact_selection_drive
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/view/paint_screenshot.sh $<TARGET_FILE:test_interact>
+          ${CMAKE_BINARY_DIR}/testtmp/interact-selection-drive SelectionDrive.*)
+set_tests_properties(test_interact_selection_drive PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
 # The small dialogs of a view.
 target_sources(test_interact PRIVATE ${CMAKE_SOURCE_DIR}/resources/small_dialogs.rc)
 # The mouse handling driven by the real mouse (xdotool), with a screenshot; alone, so that no

@@ -86,6 +86,24 @@ std::vector<std::string> listEntries(View *view) {
   return out;
 }
 
+static const char *gDialogToCancel;
+static bool gDialogCancelled;
+
+static void CALLBACK cancelDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA("#32770", gDialogToCancel);
+  if (!dialog) return;
+  KillTimer(nullptr, timer);
+  gDialogCancelled = true;
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+void cancelNextDialog(const char *caption) {
+  gDialogToCancel = caption;
+  gDialogCancelled = false;
+  SetTimer(nullptr, 0, 30, cancelDialog);
+}
+
+bool cancelledDialogSeen() { return gDialogCancelled; }
 static HWND gClipboardWindow;
 
 void clipboardOwnedBy(HWND window) {

@@ -28,6 +28,10 @@ bool pumpTimersUntil(HWND window, const std::function<bool()> &condition, int bo
 void typeText(View *view, const char *text);
 // The list entries of a filter mode, one string each.
 std::vector<std::string> listEntries(View *view);
+// Presses Cancel in the next dialog with the caption that opens on this thread (a thread
+// timer looks for it); true once it was seen.
+void cancelNextDialog(const char *caption);
+bool cancelledDialogSeen();
 // The clipboard holder writes as the window (null: as no window); the clipboard's text, empty
 // when it holds none.
 void clipboardOwnedBy(HWND window);
