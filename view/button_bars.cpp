@@ -291,6 +291,11 @@ void paintFileChangePanel(View *view, const PaintFrame &frame) {
     view->button(kButtonReload)->set(reloadX, bottom, 27, 31);
     y = bottom + 31;
   }
+  if (view->reloadSkippedCount > 0) {
+    View::drawButton(650, 152, 27, 31, dc, x + 25, y);
+    view->button(kButtonReloadLarge)->set(x + 25, y, 27, 31);
+    y += 31;
+  }
   if (!view->isAutoReloadOn()) return;
   View::drawButton(660, 205, 39, 34, dc, x + 20, y + 4);
   view->button(kButtonStopMonitor)->set(x + 20, y + 4, 39, 34);

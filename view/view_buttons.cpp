@@ -12,6 +12,7 @@
 #include "app/fonts.h"
 #include "app/loader_threads.h"
 #include "app/message_log.h"
+#include "app/reload.h"
 #include "app/shell_integration.h"
 #include "app/text_set.h"
 #include "core/host_callbacks.h"
@@ -39,7 +40,7 @@ const int kViewButtonOrder[] = {
     kButtonNoOps,       kButtonNoSeq,          kButtonDetails,   kButtonClearFind,   kButtonClearPath,
     kButtonLocal,       kButtonPathUp,         kButtonReset,     kButtonFilter,      kButtonFilterState,
     kButtonFileList,    kButtonFileList2,      kButtonNextFile,  kButtonFileStart,   kButtonStatistics,
-    kButtonInfoClose};
+    kButtonInfoClose,   kButtonReloadLarge};
 
 // The bookmark and frame bar buttons in the order a press tests them.
 const int kBarButtonOrder[] = {kButtonEmptyBookSets, kButtonStopLoading, kButtonCopyBookSet, kButtonBookmarks,
@@ -357,6 +358,7 @@ int clickViewButton(View *view, int id, bool right, int x, int y) {
     case kButtonFileStart: view->toFileStart(); break;
     case kButtonStatistics: view->showStatistics(false, x, y); break;
     case kButtonInfoClose: view->showInfoBox(nullptr, 0); break;
+    case kButtonReloadLarge: view->reloadTexts(kReloadAuto | kReloadLarge, nullptr, nullptr, 0, false); break;
     default: break;
   }
   return 1;

@@ -59,6 +59,7 @@ enum ViewButton {
   kButtonChangedFiles,
   kButtonChangedFiles2,
   kButtonReload,
+  kButtonReloadLarge,  // shown while an automatic reload skipped files by size
   kButtonStopMonitor,
   kButtonEditor,
   // Controls whose rectangles other layers set: the overlay's log button, the loading

@@ -1,6 +1,7 @@
 // The tooltips of a view's controls: a control shows its tip when the mouse has rested on it
 // for more than 600 ms and for at most 10 s (30 s for the statistics), logs its first line
 // and its further hints once per hover, and a click keeps the tip away.
+#include <cstdio>
 #include <cstring>
 
 #include "app/config_file.h"
@@ -88,6 +89,7 @@ const ButtonTip kButtonTips[] = {
     {kButtonReload, 0, "Reload changed files (F5)",
      {"!Right click for autoreload (CTRL+SHIFT+L).", "!CTRL+F5 to reload selected file only."}},
     {kButtonRunAutoReload, 0, "Run postponed autoreload", {"!reload files using the autoreload filter."}},
+    {kButtonReloadLarge, 0, nullptr, {}},
     {kButtonOpenUrl, 0, "Open or Append URL contents.", {"!URL means http:// or anonymous ftp:// files."}},
     {kButtonConfig, 0, "Create or reload a config file.",
      {"!Right click to edit existing config.", "!CTRL+click to overwrite existing config."}},
@@ -124,6 +126,12 @@ const char *dynamicTip(View *view, int id) {
       return gShowEmptyBookmarkSets ? "Hide bookmark sets without file." : "Show also bookmark sets without file.";
     case kButtonUserKeys: return view->oneClickSearch ? "Disable user defined keys" : "Enable user defined keys";
     case kButtonEventLog: return gOverlayPin ? "Hide event log." : "Show event log.";
+    case kButtonReloadLarge: {
+      static char text[80];
+      snprintf(text, sizeof text, "Reload %ld skipped large files (%ld mb)", (long)view->reloadSkippedCount,
+               (long)view->reloadSkippedMb);
+      return text;
+    }
     case kButtonSearch:
       return gConfigFile.filterOnCtrlF ? "Find Dialog (CONTROL+SHIFT+F)." : "Optional Find Dialog (CONTROL+F).";
     default: return nullptr;

@@ -595,6 +595,26 @@ TEST_F(Buttons, FileChangePanelInTheActiveView) {
   EXPECT_FALSE(view->button(kButtonChangedFiles)->shown()) << "only the active view shows changes";
   store.modifiedCount = 0;
   store.changed = 1;
+
+  // Files an automatic reload skipped by size get a reload button of their own, which takes
+  // them in and goes.
+  view->reloadSkippedCount = 2;
+  view->reloadSkippedMb = 300;
+  view->resetButtonRects();
+  paintFileChangePanel(view.get(), frame);
+  const ButtonRect &large = *view->button(kButtonReloadLarge);
+  ASSERT_TRUE(large.shown());
+  EXPECT_EQ(kWidth - 34 - 3 - 80 + 25, large.left) << "where the reload of a single file sits";
+  int x = large.left + 5, y = large.top + 5;
+  view->updateTooltip(x, y);
+  gTestNow += 700;
+  view->updateTooltip(x, y);
+  EXPECT_STREQ("Reload 2 skipped large files (300 mb)", view->tooltipText);
+  EXPECT_EQ(1, view->onButtonClick(x, y, false));
+  EXPECT_EQ(0, view->reloadSkippedCount);
+  view->resetButtonRects();
+  paintFileChangePanel(view.get(), frame);
+  EXPECT_FALSE(view->button(kButtonReloadLarge)->shown());
 }
 
 class Menus : public Buttons {
