@@ -124,6 +124,32 @@ TEST_F(BookmarkColumnPaint, EntriesBesideTheTextWithTheirGeometry) {
   EXPECT_EQ(kWidth - 18 - 120, view->bookColumnLeft);
 }
 
+// Views stacked one above the other share the list: a lower view goes on with the entry after
+// the last one the view above showed.
+TEST_F(BookmarkColumnPaint, StackedViewsContinueTheList) {
+  for (int line : {10, 20, 30}) ASSERT_EQ(0, view->storeBookmark(line, 0));
+  gMasterFrame.stackedTiling = 1;
+  View *lower = newStoreView(store);
+  lower->viewIndex = 1;
+  gViewTable[2] = lower;
+  gViewCount = 2;
+  measureCells(lower, canvas.dc);
+  lower->innerW = lower->winW = kWidth;
+  lower->rows = 24;
+  int h = view->bookLineHeight;
+  view->bookFirstShown = 0;
+  view->bookColumnTop = 34;
+  view->bookListBottom = 34 + 2 * h;  // the upper view had room for two entries
+  canvas.fill(kWhite);
+  lower->resetButtonRects();
+  ASSERT_EQ(0, paintLayers(lower, frame));
+  EXPECT_EQ(2, lower->bookFirstShown);
+  EXPECT_EQ(lower->bookColumnTop + h, lower->bookListBottom) << "one entry left for the lower view";
+  int entry = -1;
+  EXPECT_TRUE(lower->onBookmarkClick(lower->bookColumnLeft + 20, lower->bookColumnTop + h / 2, false, 0, &entry));
+  EXPECT_EQ(2, entry);
+}
+
 // The set buttons stand for the sets that exist and the current one, and the hit test finds
 // the set under each drawn button.
 TEST_F(BookmarkColumnPaint, SetButtonsWhereTheirHitTestLooks) {
