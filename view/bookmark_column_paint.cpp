@@ -27,10 +27,11 @@ const int kTextInset = 2;
 
 HFONT bookFont() { return usesSecondBookFont() && gBookFont2 ? gBookFont2 : gBookFont; }
 
-// Below the title buttons, and below the assistance header where that is shown.
-int columnTop(const View *view) {
+// Below the title buttons, and below the assistance header where that is shown: stacked views
+// showing the list leave it out.
+int columnTop() {
   if (!configGetBool(kSettingAssist)) return 34;
-  return 40 + (gMasterFrame.stackedTiling && view->isBookmarkListShown() ? 0 : 14);
+  return 40 + (gMasterFrame.stackedTiling ? 0 : 14);
 }
 
 // In stacked tiling the list goes on where the view above left off.
@@ -92,10 +93,11 @@ void paintBookmarkColumn(View *view, const PaintFrame &frame) {
   bool wide = view->isWiderThanTwoThirds();
   int right = frame.width - (wide ? 78 : 18);
   int left = right - (wide ? gBookColumnWide : gBookColumnNarrow);
-  int top = columnTop(view), first = firstShownEntry(view);
+  int top = columnTop(), first = firstShownEntry(view);
   int limit = frame.topMargin + (view->rows - 2) * view->cellHeight - rowHeight;
   HDC dc = frame.dc;
-  HGDIOBJ previousFont = SelectObject(dc, bookFont());
+  HFONT font = bookFont();
+  HGDIOBJ previousFont = font ? SelectObject(dc, font) : nullptr;
   int previousMode = SetBkMode(dc, TRANSPARENT);
   COLORREF previousColour = GetTextColor(dc);
   int listTop = top;
@@ -103,7 +105,8 @@ void paintBookmarkColumn(View *view, const PaintFrame &frame) {
   int bottom = listTop;
   for (int entry = first; entry < kBookmarksUsed && gBookmarkList.slots[entry].valid; entry++) {
     if (bottom + rowHeight > limit) break;
-    paintEntry(view, dc, gBookmarkList.slots[entry], entry == gBookmarkIndex, RECT{left, bottom, right, bottom + rowHeight});
+    RECT row = {left, bottom, right, bottom + rowHeight};
+    paintEntry(view, dc, gBookmarkList.slots[entry], entry == gBookmarkIndex, row);
     bottom += rowHeight;
   }
   SetTextColor(dc, previousColour);

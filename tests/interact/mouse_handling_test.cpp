@@ -1,6 +1,7 @@
 // The mouse handling of a real view window, driven with the mouse messages Windows sends:
 // wheel notches, clicks and double clicks by their times and distances, drags, hover, copies
-// with CTRL, the icon pop-up and the option panel. The clock is the tests' fixed clock.
+// with CTRL, the icon pop-up, the option panel and the painted bookmark list. The clock is the
+// tests' fixed clock.
 #include <gtest/gtest.h>
 
 #include <cstring>
