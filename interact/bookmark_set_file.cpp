@@ -28,7 +28,6 @@ namespace {
 
 const char kSetSignature[] = "TWBKM101";
 const int kSignatureLength = 8;
-const int kBookmarkSets = 9;
 const int kDensityRead = 2000;
 const char kLoadError[] = "bookmark loading error: ";
 

@@ -24,6 +24,8 @@ const int kScrollBarInset = 34;
 // Header icons of assistance mode, from (leftMargin, topMargin).
 void paintHeaderIcons(View *view, const PaintFrame &frame);
 void paintScrollBar(View *view, const PaintFrame &frame);
+// The shown bookmark list; stores the column's geometry in the view.
+void paintBookmarkColumn(View *view, const PaintFrame &frame);
 void paintMessageOverlay(View *view, const PaintFrame &frame);
 // Sets the view's title-buttons left edge.
 void paintTitleButtons(View *view, const PaintFrame &frame);

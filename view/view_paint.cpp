@@ -174,6 +174,8 @@ void View::resetButtonRects() {
   for (ButtonRect *rect : {&bookColumnRect, &tooltipRect, &introRect, &scrolledOutRect}) rect->left = -1;
   for (ButtonRect *rect : {&infoBoxRect, &logButtonRect, &stopButtonRect}) rect->left = -1;
   for (ButtonRect *rect : {&scrollRect, &thumbRect, &infoCloseRect}) rect->left = -1;
+  bookColumnLeft = bookColumnTop = bookListBottom = bookColumnRight = bookRowHeight = bookFirstShown = 0;
+  setButtonsLeft = setButtonsTop = 0;
 }
 
 int paintLayers(View *view, PaintFrame &frame) {
@@ -188,6 +190,7 @@ int paintLayers(View *view, PaintFrame &frame) {
   if (gBusyKind.load(std::memory_order_relaxed) && view->cellWidth && cellHeight && gMainFont)
     paintLoadPreview(view, frame);
   if (gSpareBitmap.bitmap) paintHelpPictures(view, frame);
+  if (view->isBookmarkListShown()) paintBookmarkColumn(view, frame);
   paintFrameEdges(view, frame);
   if (cellHeight && view->isBookmarkColumnAllowed() && !view->scrollDrag) paintScrollBar(view, frame);
   if (view->isWideLayout() && view->isIntroText()) paintIntroCard(view, frame);

@@ -1,6 +1,7 @@
 // The mouse handling of a real view window, driven with the mouse messages Windows sends:
 // wheel notches, clicks and double clicks by their times and distances, drags, hover, copies
-// with CTRL, the icon pop-up and the option panel. The clock is the tests' fixed clock.
+// with CTRL, the icon pop-up, the option panel and the painted bookmark list. The clock is the
+// tests' fixed clock.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "interact/message_handler.h"
 #include "interact/view_timers.h"
 #include "tests/interact/view_search_testing.h"
+#include "tests/view/paint_testing.h"
 #include "view/master_frame.h"
 #include "view/view_operations.h"
 
@@ -335,6 +337,39 @@ TEST_F(MouseHandling, TheOptionPanelTakesClicksAndClosesWhenLeft) {
   send(view, WM_MOUSEMOVE, 0, MAKELPARAM(item.boxLeft, item.boxTop));
   send(view, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
   EXPECT_EQ(0, panel.open) << "moving away closes it";
+}
+
+// A new user's bookmarks: a click with ALT held on each of three lines, ALT let go after each.
+// The paint shows them as a list, and a click on its second entry takes the view there.
+TEST_F(MouseHandling, AltClickedLinesListedAndTheListTakesClicks) {
+  memset(&gBookmarkList, 0, sizeof gBookmarkList);
+  gBookmarkIndex = gBookmarkSet = -1;
+  loadPaintResources();
+  View *view = openView();
+  ASSERT_NE(nullptr, view);
+  for (int row : {4, 8, 12}) {
+    holdKey(VK_MENU);
+    click(view, at(view, row, 2));
+    holdKey(0);
+    send(view, WM_SYSKEYUP, VK_MENU, 0);
+    gTestNow += 1000;
+  }
+  ASSERT_TRUE(gBookmarkList.slots[2].valid);
+  int line = gBookmarkList.slots[1].currentLine;
+  EXPECT_EQ(8, line);
+  InvalidateRect(view->hwnd, nullptr, FALSE);
+  UpdateWindow(view->hwnd);
+  ASSERT_GT(view->bookColumnLeft, 0) << "the paint placed the list";
+  EXPECT_EQ(view->bookColumnTop + 3 * view->bookRowHeight, view->bookListBottom);
+
+  view->state.topLine = view->state.currentLine = 40;
+  int x = (view->bookColumnLeft + view->bookColumnRight) / 2, y = view->bookColumnTop + view->bookRowHeight * 3 / 2;
+  click(view, MAKELPARAM(x, y));
+  EXPECT_EQ(1, gBookmarkIndex);
+  EXPECT_EQ(line, view->state.currentLine);
+  EXPECT_LE(view->state.topLine, line);
+  memset(&gBookmarkList, 0, sizeof gBookmarkList);
+  gBookmarkIndex = gBookmarkSet = -1;
 }
 
 }  // namespace
