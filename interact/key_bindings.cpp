@@ -23,12 +23,6 @@
 
 namespace {
 
-// The rows a page key moves: the text rows below the header, less one.
-int pageRows(const View *view) {
-  if (view->cellHeight <= 0) return 600;
-  return (view->innerH - view->textTop) / view->cellHeight - view->headerRowCount() - 1;
-}
-
 // A key offered by name to the user key commands of the configuration; true when handled.
 bool userKey(View *view, const char *format, int number = 0) {
   char name[20];
@@ -150,10 +144,10 @@ void onMoveKey(View *view, int key) {
         moveMaskCursor(view, key);
       break;
     case VK_PRIOR:
-      view->pageUp(pageRows(view));
+      view->pageUp(view->pageRows());
       break;
     case VK_NEXT:
-      view->pageDown(pageRows(view));
+      view->pageDown(view->pageRows());
       break;
     case VK_UP:
       if (gCtrlDown && gConfigFile.jumpByCtrlCursor)
@@ -165,7 +159,7 @@ void onMoveKey(View *view, int key) {
       if (gCtrlDown && gConfigFile.jumpByCtrlCursor)
         view->findNext();
       else
-        view->scrollDown(pageRows(view));
+        view->scrollDown(view->pageRows());
       break;
     default:
       break;
@@ -323,15 +317,15 @@ bool onSysKeyDown(View *view, int key) {
       gAltDown = 1;
       return false;
     case VK_PRIOR:
-      view->pageUp(pageRows(view));
+      view->pageUp(view->pageRows());
       return false;
     case VK_NEXT:
-      view->pageDown(pageRows(view));
+      view->pageDown(view->pageRows());
       return false;
     case VK_UP:
     case VK_DOWN:
       if (hasSelection(view) && key == VK_UP) view->scrollUp();
-      if (hasSelection(view) && key == VK_DOWN) view->scrollDown(pageRows(view));
+      if (hasSelection(view) && key == VK_DOWN) view->scrollDown(view->pageRows());
       if (hasSelection(view)) return false;
       view->editBookmarkList(key == VK_UP ? 'u' : 'd', !gShiftDown);
       return true;

@@ -145,11 +145,10 @@ void scrollBarPress(View *view, const MouseEvent &event) {
     return;
   }
   if (zone != 1 && zone != 3) return;
-  int rows = view->cellHeight ? (view->innerH - event.originY) / view->cellHeight - view->headerRowCount() - 1 : 600;
   if (zone == 1)
-    view->pageUp(rows);
+    view->pageUp(view->pageRows());
   else
-    view->pageDown(rows);
+    view->pageDown(view->pageRows());
   view->buttonHold = 0;
   gLeftButtonDown = 0;
   view->recomposeAndRepaint(24103);

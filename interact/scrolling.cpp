@@ -23,12 +23,17 @@ void View::scrollUp() {
     state.topLine--;
 }
 
-void View::scrollDown(int pageRows) {
+void View::scrollDown(int rows) {
   int end = lineCount(0) + headerRowCount();
-  if (gShiftDown && selection.startLine < 0 && state.topLine + pageRows + 5 < end)
+  if (gShiftDown && selection.startLine < 0 && state.topLine + rows + 5 < end)
     state.topLine += 5;
-  else if (pageRows + state.topLine < end)
+  else if (rows + state.topLine < end)
     state.topLine++;
+}
+
+int View::pageRows() const {
+  if (cellHeight <= 0) return 600;
+  return (innerH - textTop) / cellHeight - headerRowCount() - 1;
 }
 
 void View::pageUp(int n) { state.topLine = state.topLine > n ? state.topLine - n : 0; }

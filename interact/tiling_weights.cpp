@@ -16,11 +16,6 @@ const int64_t kWeightStep = 200;
 const int64_t kMinWeight = 200;
 const int64_t kMaxWeight = 2000;
 
-void retile() {
-  gMasterFrame.computeViewWidths();
-  gMasterFrame.placeViews(true);
-}
-
 bool isRightButton(UINT message) { return message == WM_RBUTTONDOWN || message == WM_RBUTTONUP; }
 bool isLeftButton(UINT message) { return message == WM_LBUTTONDOWN || message == WM_LBUTTONUP; }
 
@@ -40,7 +35,7 @@ void expandMiddleView(View *view, bool equal) {
     View *right = view->rightView();
     if (right && right->weight > expand) right->weight -= expand;
   }
-  retile();
+  gMasterFrame.retile();
 }
 
 }  // namespace
@@ -50,13 +45,13 @@ int View::changeWeight(int direction) {
     logMessage("[note] %d: inc own weight", (int)viewIndex);
     if (weight >= kMaxWeight) return 1;
     weight += kWeightStep;
-    retile();
+    gMasterFrame.retile();
     return 0;
   }
   View *right = direction > 0 ? rightView() : nullptr;
   if (!right || right->weight <= kMinWeight) return 1;
   right->weight -= kWeightStep;
-  retile();
+  gMasterFrame.retile();
   return 0;
 }
 

@@ -102,6 +102,5 @@ void View::toggleMaximize(bool reset) {
       each->clearPaintMark();
     });
   }
-  gMasterFrame.computeViewWidths();
-  gMasterFrame.placeViews(true);
+  gMasterFrame.retile();
 }

@@ -46,6 +46,8 @@ struct MasterFrame {
   void toggleTiling();
   int computeViewWidths();
   int placeViews(bool redraw);
+  // Widths from the weights, then the views placed and redrawn.
+  void retile();
   bool findOverlappingWindow();
   void setTitle(const char *text);
   void onMenuCommand(int id);
@@ -61,7 +63,6 @@ struct MasterFrame {
 private:
   void setTileWidths();
   void storeSpaceText();
-  void retile();
   void recreateViewWindows(HWND parent);
   void destroyViewWindows();
 };

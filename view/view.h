@@ -627,7 +627,9 @@ struct View {
   void minimizeAll();
   void reloadFonts();
   void scrollUp();
-  void scrollDown(int pageRows);
+  void scrollDown(int rows);
+  // The rows a page key or a page click moves: the text rows below the header, less one.
+  int pageRows() const;
   void pageUp(int n);
   void pageDown(int n);
   void scrollToEnd(bool repaintNow);
