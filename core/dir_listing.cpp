@@ -14,6 +14,7 @@
 #include "core/coi.h"
 #include "core/options.h"
 #include "core/printers.h"
+#include "core/read_ahead.h"
 
 static const int kPathSize = 4096;
 
@@ -94,6 +95,28 @@ static const int32_t kRuntimeSearch = -2;
 
 // Opens the folder and reads its first batch of records, or leaves the folder to the C
 // runtime's search.
+// The entry's name in the code page of the file functions; 0 for one that does not fit.
+static int listingName(const FILE_ID_BOTH_DIR_INFO *entry, char *name, int size) {
+  int n = WideCharToMultiByte(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, entry->FileName,
+                              static_cast<int>(entry->FileNameLength / sizeof(WCHAR)), name, size - 1, nullptr, nullptr);
+  name[n > 0 ? n : 0] = 0;
+  return n > 0 ? n : 0;
+}
+
+// The batch just read goes to the read-ahead of a loading walk.
+static void offerBatch(const uint8_t *listing, const char *folder) {
+  if (!readAheadOpen()) return;
+  beginReadAheadBatch();
+  for (size_t at = 0;;) {
+    const FILE_ID_BOTH_DIR_INFO *entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO *>(listing + at);
+    char name[MAX_PATH];
+    if (listingName(entry, name, sizeof name))
+      offerReadAhead(folder, name, entry->FileAttributes, entry->EndOfFile.QuadPart);
+    if (!entry->NextEntryOffset) return;
+    at += entry->NextEntryOffset;
+  }
+}
+
 static void openListing(CoiData *record, const char *folder) {
   HANDLE handle = CreateFileA(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -102,6 +125,7 @@ static void openListing(CoiData *record, const char *folder) {
       GetFileInformationByHandleEx(handle, FileIdBothDirectoryRestartInfo, record->listing, kListingSize)) {
     record->findHandle = reinterpret_cast<intptr_t>(handle);
     record->listingNext = 0;
+    offerBatch(record->listing, folder);
     return;
   }
   if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
@@ -111,12 +135,13 @@ static void openListing(CoiData *record, const char *folder) {
 }
 
 // The next record of the folder's listing, reading the next batch when needed; null at the end.
-static const FILE_ID_BOTH_DIR_INFO *nextListingRecord(CoiData *record) {
+static const FILE_ID_BOTH_DIR_INFO *nextListingRecord(CoiData *record, const char *folder) {
   if (record->listingNext < 0) {
     if (!GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(record->findHandle), FileIdBothDirectoryInfo,
                                       record->listing, kListingSize))
       return nullptr;
     record->listingNext = 0;
+    offerBatch(record->listing, folder);
   }
   const FILE_ID_BOTH_DIR_INFO *entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO *>(record->listing + record->listingNext);
   record->listingNext = entry->NextEntryOffset ? record->listingNext + static_cast<int32_t>(entry->NextEntryOffset) : -1;
@@ -136,14 +161,10 @@ static bool nextFolderEntry(CoiData *record, const char *folder, struct __findda
     return record->findHandle != -1;
   }
   for (;;) {
-    const FILE_ID_BOTH_DIR_INFO *entry = nextListingRecord(record);
+    const FILE_ID_BOTH_DIR_INFO *entry = nextListingRecord(record, folder);
     if (!entry) return false;
-    // The name in the code page of the file functions; one that does not fit is passed over.
-    int n = WideCharToMultiByte(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, entry->FileName,
-                                static_cast<int>(entry->FileNameLength / sizeof(WCHAR)), status->name,
-                                sizeof status->name - 1, nullptr, nullptr);
-    if (n <= 0) continue;
-    status->name[n] = 0;
+    // A name that does not fit is passed over.
+    if (!listingName(entry, status->name, sizeof status->name)) continue;
     status->attrib = entry->FileAttributes;
     status->time_create = recordTime(entry->CreationTime);
     status->time_access = recordTime(entry->LastAccessTime);

@@ -15,6 +15,7 @@
 #include "core/numbers.h"
 #include "core/options.h"
 #include "core/printers.h"
+#include "core/read_ahead.h"
 #include "core/snapfile_reader.h"
 #include "core/status_line.h"
 #include "core/strings.h"
@@ -26,12 +27,6 @@ uint8_t gReadSnapfilesDirect = 0;
 static const int kHeaderWidth = 78;
 static const int kAttrSize = 41;
 static const int kMemoSlotWidth = 5;
-// Plain files up to this size are read whole before they are written to the stream. Larger
-// ones are read in windows: a whole buffer of that size would come fresh from the system
-// for every file, which costs more than the reads it saves.
-static const int64_t kHeldFileLimit = 256 << 10;
-static const int kHeldFileTail = 104;
-
 SnapProgress::SnapProgress() { reset(); }
 
 void SnapProgress::reset() {
@@ -284,27 +279,16 @@ static int snapText(Coi *item, const char *header, int *lineCount) {
 
 // A plain file is read whole with one open and one read, so that the binary test and the
 // line reader work from memory instead of opening the file twice and reading it in small
-// windows. Anything unusual (a failed open, a file that changed its size since it was
-// listed) leaves the file to the normal road.
+// windows; a loading walk has usually read it ahead already. Anything unusual (a failed
+// open, a file that changed its size since it was listed) leaves the file to the normal road.
 static void holdWholeFile(Coi *item) {
   if (gWholeFileLoader || item->hasContent() || item->archiveEntryKind() || item->isNet()) return;
   int64_t size = item->size();
   if (size < 0 || size > kHeldFileLimit) return;
-  HANDLE file = CreateFileA(item->name(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  // One byte more than listed tells a file that grew; the tail holds the zero bytes that
-  // every whole content carries.
-  char *bytes = static_cast<char *>(malloc(static_cast<size_t>(size) + kHeldFileTail));
-  DWORD got = 0;
-  bool read = bytes && ReadFile(file, bytes, static_cast<DWORD>(size) + 1, &got, nullptr) && got <= size;
-  CloseHandle(file);
-  if (!read) {
-    free(bytes);
-    return;
-  }
-  memset(bytes + got, 0, kHeldFileTail);
-  item->setContent(bytes, got, item->time());
+  int64_t got = 0;
+  char *bytes = takeReadAhead(item->name(), size, &got);
+  if (!bytes) bytes = readWholeFile(item->name(), size, &got);
+  if (bytes) item->setContent(bytes, got, item->time());
 }
 
 int snapFile(Coi *item) {

@@ -16,6 +16,7 @@
 #include "core/host_callbacks.h"
 #include "core/options.h"
 #include "core/printers.h"
+#include "core/read_ahead.h"
 #include "core/snapfile_writer.h"
 #include "core/strings.h"
 #include "toolcmd/dispatchers.h"
@@ -145,6 +146,8 @@ int walkAllTrees(int code, int *files, int *dirs, int64_t *bytes) {
     return printError("no filenames to process. command chaining stopped.\n") + 9;
   }
   if (gNamesFromStdin) return walkFileListFile(code, files, bytes);
+  // A load stores one file while the next ones are read.
+  ReadAheadSession readAhead(code == 2 && !gWholeFileLoader);
   int rc = 0;
   if (gExplicitFiles.size() > 0) {
     rc = walkExplicitFiles(gExplicitFiles, code, files, bytes, dirs);

@@ -1,0 +1,35 @@
+#pragma once
+// Small files read whole, and a second thread that reads them ahead of a loading walk: while
+// the walk stores one file, the next ones are opened and read, so that the file system's time
+// runs beside the storing instead of adding to it.
+#include <cstdint>
+
+// Plain files up to this size are read whole. Larger ones are read in windows: a whole buffer
+// of that size would come fresh from the system for every file, which costs more than the
+// reads it saves.
+const int64_t kHeldFileLimit = 256 << 10;
+// Zero bytes after a whole content, which every whole content carries.
+const int kHeldFileTail = 104;
+
+// The file read with one open and one read into a fresh buffer with the zero tail; null when
+// it cannot be read or is no longer the size it was listed with.
+char *readWholeFile(const char *path, int64_t size, int64_t *got);
+
+// Read-ahead runs while a session is open; sessions nest and only the outermost one counts.
+struct ReadAheadSession {
+  explicit ReadAheadSession(bool wanted);
+  ~ReadAheadSession();
+  bool opened;
+};
+
+// A folder listing offers each batch of entries it reads, in listing order, between these two
+// calls; only small plain files the walk would take are read ahead.
+bool readAheadOpen();
+void beginReadAheadBatch();
+void offerReadAhead(const char *folder, const char *name, uint32_t attributes, int64_t size);
+
+// The file's content as the read-ahead read it (the caller owns it), or null when it was not
+// read ahead: the caller reads it itself. Offered files the walk passed over are dropped.
+char *takeReadAhead(const char *path, int64_t size, int64_t *got);
+// True while the readers have offered files still to read.
+bool readAheadBusy();
