@@ -229,7 +229,7 @@ char *takeReadAhead(const char *path, int64_t size, int64_t *got) {
     }
     ahead.held -= file->got;
     freeFile(file);
-    WakeConditionVariable(&ahead.work);
+    WakeAllConditionVariable(&ahead.work);
   }
   LeaveCriticalSection(&ahead.lock);
   return bytes;
