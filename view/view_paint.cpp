@@ -196,7 +196,10 @@ int paintLayers(View *view, PaintFrame &frame) {
   if (view->isWideLayout() && view->isIntroText()) paintIntroCard(view, frame);
   if (cellHeight && view->isWiderThanTwoThirds()) paintMessageOverlay(view, frame);
   paintTitleButtons(view, frame);
+  int maskRowLimit = view->maskRowLimit;
   paintButtonBars(view, frame);
+  // The status texts stand left of the bar; composed against where it stood before, they could run into it.
+  if (view->maskRowLimit != maskRowLimit) view->composeStatusLines();
   HGDIOBJ previousFont = paintTextRows(view, frame);
   if (view->scrollDrag) paintScrollBar(view, frame);
   paintFileChangePanel(view, frame);

@@ -9,6 +9,7 @@
 #include "app/config_table.h"
 #include "app/message_log.h"
 #include "app/text_set.h"
+#include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"
 #include "view/busy_mode.h"
 #include "interact/message_handler.h"
@@ -16,6 +17,7 @@
 #include "view/status_lines.h"
 #include "view/view.h"
 #include "view/view_operations.h"
+#include "view/view_paint.h"
 
 namespace {
 
@@ -349,6 +351,27 @@ TEST(MaskOperators, MarksByTable) {
   EXPECT_TRUE(maskUsesOperators("a*b"));
   EXPECT_TRUE(maskUsesOperators("a OR b"));
   EXPECT_FALSE(maskUsesOperators("ANDROID OR"));
+}
+
+// Composed before the first paint placed the mask-row buttons, the title and the tab size
+// stood against the text area's right edge; the paint that places the bar moves them left of it.
+TEST_F(StatusLines, PaintPlacesTheRightPartLeftOfTheBarItDraws) {
+  Canvas canvas(1200, 400);
+  PaintFrame frame = canvasFrame(view, canvas);
+  view->rows = kRows;
+  view->innerW = view->winW = 1200;
+  view->findFieldSpare = 600;
+  view->maskRowLimit = 0;
+  view->composeStatusLines();
+  ASSERT_EQ(0, paintLayers(view, frame));
+  ASSERT_GT(view->maskRowLimit, 0);
+  int room = view->maskRowLimit / view->cellWidth;
+  for (int r : {kRows - 2, kRows - 1}) {
+    std::string line = view->screen.textRows[r];
+    size_t end = line.find_last_not_of(' ');
+    ASSERT_NE(std::string::npos, end);
+    EXPECT_EQ(room - 4, static_cast<int>(end)) << line;
+  }
 }
 
 TEST(StatusLineHelpers, AppendFormatAndDistances) {
