@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -62,9 +63,11 @@ struct ReadAhead {
   size_t batchAt;
   int64_t held;
   HANDLE readers[kReaders];
-  bool open, stopping;
+  // The thread whose walk reads ahead, 0 without a session; listings of other threads offer nothing.
+  std::atomic<DWORD> walker;
+  bool stopping;
 
-  ReadAhead() : batchAt(0), held(0), readers(), open(false), stopping(false) {
+  ReadAhead() : batchAt(0), held(0), readers(), walker(0), stopping(false) {
     InitializeCriticalSection(&lock);
     InitializeConditionVariable(&work);
     InitializeConditionVariable(&done);
@@ -139,7 +142,7 @@ void closeReadAhead() {
   }
   ahead.stopping = false;
   ahead.held = 0;
-  ahead.open = false;
+  ahead.walker = 0;
 }
 
 // True when at least one reader runs.
@@ -161,15 +164,15 @@ bool wanted(const char *name, uint32_t attributes, int64_t size) {
 
 // Traced or printed mask decisions would show twice: the offers test the file masks too.
 ReadAheadSession::ReadAheadSession(bool wanted)
-    : opened(wanted && !gReadAhead.open && !gTraceSel && gOptions.verbose <= 3) {
-  if (opened) gReadAhead.open = true;
+    : opened(wanted && !gReadAhead.walker && !gTraceSel && gOptions.verbose <= 3) {
+  if (opened) gReadAhead.walker = GetCurrentThreadId();
 }
 
 ReadAheadSession::~ReadAheadSession() {
   if (opened) closeReadAhead();
 }
 
-bool readAheadOpen() { return gReadAhead.open; }
+bool readAheadOpen() { return gReadAhead.walker == GetCurrentThreadId(); }
 
 bool readAheadBusy() {
   EnterCriticalSection(&gReadAhead.lock);
@@ -187,7 +190,7 @@ void beginReadAheadBatch() {
 
 void offerReadAhead(const char *folder, const char *name, uint32_t attributes, int64_t size) {
   ReadAhead &ahead = gReadAhead;
-  if (!ahead.open || !wanted(name, attributes, size)) return;
+  if (!readAheadOpen() || !wanted(name, attributes, size)) return;
   if (!startReaders()) return;
   char path[4096];
   AheadFile *file = new (std::nothrow) AheadFile();
@@ -210,7 +213,7 @@ void offerReadAhead(const char *folder, const char *name, uint32_t attributes, i
 
 char *takeReadAhead(const char *path, int64_t size, int64_t *got) {
   ReadAhead &ahead = gReadAhead;
-  if (!ahead.open) return nullptr;
+  if (!readAheadOpen()) return nullptr;
   EnterCriticalSection(&ahead.lock);
   size_t at = 0;
   while (at < ahead.files.size() && strcmp(ahead.files[at]->path, path)) at++;

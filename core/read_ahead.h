@@ -15,7 +15,8 @@ const int kHeldFileTail = 104;
 // it cannot be read or is no longer the size it was listed with.
 char *readWholeFile(const char *path, int64_t size, int64_t *got);
 
-// Read-ahead runs while a session is open; sessions nest and only the outermost one counts.
+// Read-ahead serves the thread that opened a session while it is open; sessions nest and only
+// the outermost one counts.
 struct ReadAheadSession {
   explicit ReadAheadSession(bool wanted);
   ~ReadAheadSession();

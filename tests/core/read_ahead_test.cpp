@@ -156,6 +156,23 @@ TEST_F(ReadAheadTest, NothingIsReadOutsideASessionAndItsEndDropsTheRest) {
   {
     ReadAheadSession again(true);
     EXPECT_EQ("(none)", take("a.txt"));  // dropped when the last session ended
+    // A listing on another thread offers nothing to the walk's session.
+    struct Other {
+      static DWORD WINAPI run(void *folder) {
+        beginReadAheadBatch();
+        offerReadAhead(static_cast<std::string *>(folder)->c_str(), "a.txt", FILE_ATTRIBUTE_NORMAL, 6);
+        return readAheadOpen() ? 1 : 0;
+      }
+    };
+    HANDLE other = CreateThread(nullptr, 0, Other::run, &root, 0, nullptr);
+    ASSERT_NE(nullptr, other);
+    WaitForSingleObject(other, INFINITE);
+    DWORD sawOpen = 1;
+    GetExitCodeThread(other, &sawOpen);
+    CloseHandle(other);
+    EXPECT_EQ(0u, sawOpen);
+    settle();
+    EXPECT_EQ("(none)", take("a.txt"));
   }
   ReadAheadSession unwanted(false);
   EXPECT_FALSE(unwanted.opened);
