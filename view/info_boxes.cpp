@@ -96,11 +96,13 @@ void drawBox(HDC dc, int left, int top, int right, int bottom, uint32_t outline,
   DeleteObject(brush);
 }
 
+// The text's box is measured from its extent, but a font drawn with a forced width can come
+// out a few pixels wider than measured; the padding of the drawn box takes them unclipped.
 void drawBoxText(HDC dc, const char *text, RECT rect, uint32_t background) {
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, background);
   SetTextColor(dc, kBlack);
-  DrawTextA(dc, text, -1, &rect, DT_CENTER | DT_NOPREFIX);
+  DrawTextA(dc, text, -1, &rect, DT_CENTER | DT_NOPREFIX | DT_NOCLIP);
 }
 
 SIZE textSize(HDC dc, const char *text, int length) {

@@ -59,7 +59,8 @@ void paintLogButton(View *view, const PaintFrame &frame, int baseY) {
 }
 
 // One line right-aligned at the right edge, at most 400 pixels of it unless wide; a line
-// that cannot be measured is drawn right-aligned over the whole overlay width.
+// that cannot be measured is drawn right-aligned over the whole overlay width. A whole line is
+// not clipped: a font drawn with a forced width can come out a few pixels wider than measured.
 void drawLogLine(HDC dc, const char *text, int left0, int right, int top, int step) {
   int length = (int)strlen(text);
   SIZE size;
@@ -69,6 +70,7 @@ void drawLogLine(HDC dc, const char *text, int left0, int right, int top, int st
     int width = size.cx;
     if (!gOverlayWide && width > kNarrowLimit) width = kNarrowLimit;
     box.left = width < right ? right - width : 10;
+    if (width == size.cx && width < right) format |= DT_NOCLIP;
   } else {
     format |= DT_RIGHT;
   }
