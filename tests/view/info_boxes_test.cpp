@@ -207,6 +207,8 @@ TEST_F(InfoBoxes, PositionBoxBesideTheMouse) {
     EXPECT_EQ(kWhite, canvas.at(right + 1, bottom));
     EXPECT_EQ(kWhite, canvas.at(right, bottom + 1));
     EXPECT_EQ(kBlack, canvas.darkest(RECT{c.x + 20, c.y + 20, right, bottom}));
+    RECT box = {c.x + 16, c.y + 17, right + 1, bottom};
+    EXPECT_EQ(c.x + 21 + drawnTextRight(gBookFont, c.text), canvas.inkRight(box, kTipFill)) << "the whole text";
   }
   view->positionDisplay = 1;
   view->mouseX = view->mouseY = 100;

@@ -147,6 +147,16 @@ TEST_F(MessageOverlay, LongLinesShowTheirFirst400PixelsUnlessWide) {
   EXPECT_LE(ink, 13);
 }
 
+TEST_F(MessageOverlay, AWholeLineShowsEveryPixelItDraws) {
+  const char *text = "cannot open archive.zip";
+  logMessage("[error] %s", text);
+  logMessage("newest");
+  paint();
+  RECT line = band(1);
+  line.right = kWidth;
+  EXPECT_EQ(right - textWidth(text) + drawnTextRight(gBookFont, text), canvas.inkRight(line));
+}
+
 TEST_F(MessageOverlay, LogButtonShowsThePinAndTheHistory) {
   auto buttonPicture = [&] {
     paint();

@@ -17,6 +17,18 @@ Canvas::Canvas(int w, int h) : width(w), height(h) {
   dc = image.dc;
 }
 
+int drawnTextRight(HFONT font, const char *text) {
+  Canvas scratch(1200, 80);
+  scratch.fill(0xFFFFFF);
+  HGDIOBJ previous = SelectObject(scratch.dc, font);
+  SetBkMode(scratch.dc, TRANSPARENT);
+  SetTextColor(scratch.dc, 0);
+  RECT box = {0, 0, 1200, 80};
+  DrawTextA(scratch.dc, text, -1, &box, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+  SelectObject(scratch.dc, previous);
+  return scratch.inkRight(box);
+}
+
 void Canvas::fill(uint32_t colour) { View::fillRect(dc, 0, 0, width, height, colour); }
 
 uint32_t Canvas::at(int x, int y) {

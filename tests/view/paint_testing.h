@@ -38,6 +38,9 @@ void measureCells(View *view, HDC dc);
 // The view measured on the canvas, and a paint frame over the whole canvas with the view's
 // text margins.
 PaintFrame canvasFrame(View *view, Canvas &canvas);
+// The last ink column of the text drawn unclipped in the font from x = 0: a font drawn with a
+// forced width can reach past its measured width.
+int drawnTextRight(HFONT font, const char *text);
 // Settings and log at their defaults and an empty master frame (900 x 600 at (40, 40) unless given),
 // ready to paint views in.
 void openPaintFrame(int x = 40, int y = 40, int w = 900, int h = 600);
