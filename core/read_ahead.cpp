@@ -44,8 +44,8 @@ struct AheadFile {
   uint8_t passedOver;  // left by the walk while being read: the reader frees it
 };
 
-// The reader reads only among the first files of the queue, which the walk takes next, and
-// stops while the walk has much read but not yet taken.
+// The readers read only among the first files of the queue, which the walk takes next, and
+// stop while the walk has much read but not yet taken.
 const size_t kWindow = 16;
 const int64_t kHeldLimit = 8 << 20;
 // Two readers: opening a file waits on the system more than it uses the processor.
@@ -57,7 +57,7 @@ const size_t kQueueLimit = 4096;
 // its parent folder still has queued, since the walk finishes the subfolder first.
 struct ReadAhead {
   CRITICAL_SECTION lock;
-  CONDITION_VARIABLE work;  // the reader waits for files in its window
+  CONDITION_VARIABLE work;  // the readers wait for files in their window
   CONDITION_VARIABLE done;  // the walk waits for a file being read
   std::deque<AheadFile *> files;
   size_t batchAt;

@@ -1,7 +1,7 @@
 #pragma once
-// Small files read whole, and a second thread that reads them ahead of a loading walk: while
-// the walk stores one file, the next ones are opened and read, so that the file system's time
-// runs beside the storing instead of adding to it.
+// Small files read whole, and reader threads that read them ahead of a loading walk: while the
+// walk stores one file, the next ones are opened and read, so that the file system's time runs
+// beside the storing instead of adding to it.
 #include <cstdint>
 
 // Plain files up to this size are read whole. Larger ones are read in windows: a whole buffer
@@ -12,7 +12,7 @@ const int64_t kHeldFileLimit = 256 << 10;
 const int kHeldFileTail = 104;
 
 // The file read with one open and one read into a fresh buffer with the zero tail; null when
-// it cannot be read or is no longer the size it was listed with.
+// it cannot be read or has grown past the size it was listed with.
 char *readWholeFile(const char *path, int64_t size, int64_t *got);
 
 // Read-ahead serves the thread that opened a session while it is open; sessions nest and only
