@@ -173,7 +173,7 @@ bool wildMatch(const char *hay, int hayLength, const char *pattern, int flags, i
 
 bool matchMask(const char *hay, const char *mask, bool *anyPartHit, int flags, int *position,
                int *length) {
-  int verbose = gOptions.verbose;
+  int verbose = (flags & kMaskQuiet) ? 0 : gOptions.verbose;
   if (verbose > 3) printConsole("\nmname %s %s\n", hay, mask);
   if (anyPartHit) *anyPartHit = false;
   bool matched = true, negated = false, emptySeen = false;
@@ -237,7 +237,10 @@ bool matchMask(const char *hay, const char *mask, bool *anyPartHit, int flags, i
   return result;
 }
 
-int matchFileMasks(const char *name) {
+// Reported decisions trace and print as the walk makes them.
+static int fileMaskDecision(const char *name, bool report) {
+  bool tracing = report && tracingMasks();
+  int verbose = report ? gOptions.verbose : 0, flags = report ? 3 : 3 | kMaskQuiet;
   char hay[kNameSize];
   wrapName(name, strlen(name), hay);
   NamedArray &masks = gFileSet.fileMasks;
@@ -248,29 +251,33 @@ int matchFileMasks(const char *name) {
     if (!mask) continue;
     if (isNegationChar(mask[0])) {
       negatives++;
-      if (matchMask(hay, mask + 1, nullptr, 3, nullptr, nullptr)) {
-        if (tracingMasks()) traceDecision(true, "file-exclud: %s due to \"%s\"\n", hay, mask);
+      if (matchMask(hay, mask + 1, nullptr, flags, nullptr, nullptr)) {
+        if (tracing) traceDecision(true, "file-exclud: %s due to \"%s\"\n", hay, mask);
         return 0;
       }
-      if (gOptions.verbose > 3) printConsole("1 = msbm (msk %s, str %s)\n", mask, hay);
+      if (verbose > 3) printConsole("1 = msbm (msk %s, str %s)\n", mask, hay);
       continue;
     }
     positives++;
-    if (!matchMask(hay, mask, nullptr, 3, nullptr, nullptr)) {
-      if (gOptions.verbose > 3) printConsole("0 = mswm (msk %s, str %s)\n", mask, hay);
+    if (!matchMask(hay, mask, nullptr, flags, nullptr, nullptr)) {
+      if (verbose > 3) printConsole("0 = mswm (msk %s, str %s)\n", mask, hay);
       continue;
     }
     positiveHits++;
     if (!strpbrk(mask, "*?")) result = 2;
-    if (tracingMasks()) traceDecision(false, "file-wmatch: %s to \"%s\"\n", hay, mask);
+    if (tracing) traceDecision(false, "file-wmatch: %s to \"%s\"\n", hay, mask);
   }
   if (positives && !positiveHits) result = 0;
-  if (tracingMasks())
+  if (tracing)
     traceDecision(!result, result ? "file-keep  : %s (wmask=%d/%d bmask=0/%d)\n"
                                   : "file-exclud: %s (wmask=%d/%d bmask=0/%d)\n",
                   hay, positiveHits, positives, negatives);
   return result;
 }
+
+int matchFileMasks(const char *name) { return fileMaskDecision(name, true); }
+
+int fileMasksVerdict(const char *name) { return fileMaskDecision(name, false); }
 
 bool matchDirMasks(const char *path, bool wholePath, bool withPositive) {
   int length = strlen(path);

@@ -8,7 +8,8 @@
 enum {
   kMaskSearchSlashParts = 1,  // a part beginning with '\' is searched like any other part
   kMaskEmptyPartFree = 2,     // an empty part ("*x", "**") switches off the end rule
-  kMaskExactEnd = 4           // an end-rule part must reach the very end of the hay
+  kMaskExactEnd = 4,          // an end-rule part must reach the very end of the hay
+  kMaskQuiet = 8              // prints nothing, whatever the verbosity
 };
 // Flags of matchstr.
 enum { kMatchCase = 1, kMatchAtStart = 4, kMatchAtEnd = 8 };
@@ -17,6 +18,8 @@ enum { kMatchCase = 1, kMatchAtStart = 4, kMatchAtEnd = 8 };
 bool matchMask(const char *hay, const char *mask, bool *anyPartHit, int flags, int *position,
                int *length);
 int matchFileMasks(const char *name);  // 0 exclude, 1 keep, 2 named explicitly
+// The same decision without tracing or printing it, for a look ahead of the walk's own.
+int fileMasksVerdict(const char *name);
 bool matchDirMasks(const char *path, bool wholePath, bool withPositive);
 
 // Text matcher with '*', '?' and (with slash patterns) backslash escapes.

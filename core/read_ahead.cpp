@@ -9,7 +9,6 @@
 #include <new>
 
 #include "core/coi.h"
-#include "core/general_options.h"
 #include "core/masks.h"
 #include "core/options.h"
 
@@ -156,15 +155,13 @@ bool startReaders() {
 bool wanted(const char *name, uint32_t attributes, int64_t size) {
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return false;
   if (!gOptions.includeHidden && (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) return false;
-  if (size < 0 || size > kHeldFileLimit || matchFileMasks(name) <= 0) return false;
+  if (size < 0 || size > kHeldFileLimit || fileMasksVerdict(name) <= 0) return false;
   return !(gOptions.archiveSupport && gOptions.archivesAsDirs && isArchiveName(name));
 }
 
 }  // namespace
 
-// Traced or printed mask decisions would show twice: the offers test the file masks too.
-ReadAheadSession::ReadAheadSession(bool wanted)
-    : opened(wanted && !gReadAhead.walker && !gTraceSel && gOptions.verbose <= 3) {
+ReadAheadSession::ReadAheadSession(bool wanted) : opened(wanted && !gReadAhead.walker) {
   if (opened) gReadAhead.walker = GetCurrentThreadId();
 }
 

@@ -176,11 +176,28 @@ TEST_F(ReadAheadTest, NothingIsReadOutsideASessionAndItsEndDropsTheRest) {
   }
   ReadAheadSession unwanted(false);
   EXPECT_FALSE(unwanted.opened);
-  gTraceSel = 1;
-  ReadAheadSession traced(true);
-  gTraceSel = 0;
-  EXPECT_FALSE(traced.opened);
   EXPECT_FALSE(readAheadOpen());
+}
+
+// The offers decide by the file masks without tracing or printing it: the walk's own decisions
+// show once, in walk order.
+TEST_F(ReadAheadTest, OffersPrintNoMaskDecisions) {
+  file("keep.txt", "keep\n");
+  file("skip.log", "log\n");
+  gFileSet.addFileMask("!*.log");
+  gTraceSel = 2;
+  gOptions.verbose = 4;
+  ReadAheadSession session(true);
+  ASSERT_TRUE(session.opened);
+  basetest::OutputCapture out(stdout);
+  offer({"keep.txt", "skip.log"});
+  std::string printed = out.text();
+  gTraceSel = 0;
+  gOptions.verbose = 0;
+  EXPECT_EQ("", printed);
+  settle();
+  EXPECT_EQ("keep\n", take("keep.txt"));
+  EXPECT_EQ("(none)", take("skip.log"));
 }
 
 std::string gStream;
