@@ -93,8 +93,6 @@ int Coi::openFsDir() {
 static const int kListingSize = 32768;
 static const int32_t kRuntimeSearch = -2;
 
-// Opens the folder and reads its first batch of records, or leaves the folder to the C
-// runtime's search.
 // The entry's name in the code page of the file functions; 0 for one that does not fit.
 static int listingName(const FILE_ID_BOTH_DIR_INFO *entry, char *name, int size) {
   int n = WideCharToMultiByte(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, entry->FileName,
@@ -117,6 +115,8 @@ static void offerBatch(const uint8_t *listing, const char *folder) {
   }
 }
 
+// Opens the folder and reads its first batch of records, or leaves the folder to the C
+// runtime's search.
 static void openListing(CoiData *record, const char *folder) {
   HANDLE handle = CreateFileA(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
