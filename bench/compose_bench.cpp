@@ -10,6 +10,7 @@
 
 #include "app/config_table.h"
 #include "app/text_set.h"
+#include "bench/bench_build.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_code_store.h"
 #include "bench/bench_view.h"
@@ -61,7 +62,7 @@ int main() {
          (long long)(set.totalLength / 1000000), set.totalLines);
   printf("compose: %.1f us per screen, copying the same rows %.2f us per screen\n", composeMs * 1000 / kScreens,
          copyMs * 1000 / kScreens);
-  printf("compose: ratio to copying the same bytes %.1f\n", composeMs / copyMs);
+  printf("compose: ratio to copying the same bytes %.1f (%s)\n", composeMs / copyMs, benchBuild());
   delete view;
   return 0;
 }

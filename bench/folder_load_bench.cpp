@@ -12,6 +12,7 @@
 #include "app/load_callbacks.h"
 #include "app/load_stats.h"
 #include "app/text_set.h"
+#include "bench/bench_build.h"
 #include "bench/bench_clock.h"
 #include "core/file_set.h"
 #include "core/host_callbacks.h"
@@ -123,13 +124,14 @@ int main(int argc, char **argv) {
     zip.take(timeLoad(argv[2], &counts), counts);
     tar.take(timeLoad(argv[3], &counts), counts);
   }
-  printf("folder: %.1f MB read, %s loaded (%d-bit build)\n", bytes / 1e6, folder.counts.c_str(),
-         static_cast<int>(sizeof(void *)) * 8);
-  printf("walk with command code 3 and an empty hook: %.2f x a FindFirstFile/FindNextFile recursion (target 1.5)\n",
-         walk.ms / find.ms);
-  printf("load into text store: %.2f x reading the files (target 1.5)\n", folder.ms / read.ms);
+  printf("folder: %.1f MB read, %s loaded\n", bytes / 1e6, folder.counts.c_str());
+  printf("walk with command code 3 and an empty hook: %.2f x a FindFirstFile/FindNextFile recursion (%s, target <= 1.2)\n",
+         walk.ms / find.ms, benchBuild());
+  printf("load into text store: %.2f x reading the files (%s, target <= 1.3)\n", folder.ms / read.ms, benchBuild());
   if (argc < 4) return 0;
-  printf("zip of the tree: %.2f x the folder load (target 2.0), %s\n", zip.ms / folder.ms, zip.counts.c_str());
-  printf("tar of the tree: %.2f x the folder load (target 2.0), %s\n", tar.ms / folder.ms, tar.counts.c_str());
+  printf("zip of the tree: %.2f x the folder load (%s, target <= 2.0), %s\n", zip.ms / folder.ms, benchBuild(),
+         zip.counts.c_str());
+  printf("tar of the tree: %.2f x the folder load (%s, target <= 2.0), %s\n", tar.ms / folder.ms, benchBuild(),
+         tar.counts.c_str());
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "archive/crc32.h"
 #include "archive/zip_reader.h"
+#include "bench/bench_build.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_stream.h"
 
@@ -143,9 +144,8 @@ int main(int argc, char **argv) {
     if (plain < zlibMs) zlibMs = plain;
     if (checked < zlibCrcMs) zlibCrcMs = checked;
   }
-  printf("inflate: 50.0 MB of text from %.1f MB deflated (%d-bit build)\n", packed.size() / 1e6,
-         static_cast<int>(sizeof(void *)) * 8);
-  printf("inflate speed: %.2f x zlib's inflate with its crc32 (target 0.8), %.2f x its inflate alone\n",
-         zlibCrcMs / engineMs, zlibMs / engineMs);
+  printf("inflate: 50.0 MB of text from %.1f MB deflated\n", packed.size() / 1e6);
+  printf("inflate speed: %.2f x zlib's inflate with its crc32 (%s, target >= 0.95), %.2f x its inflate alone\n",
+         zlibCrcMs / engineMs, benchBuild(), zlibMs / engineMs);
   return 0;
 }

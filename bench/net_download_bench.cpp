@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_build.h"
 #include "bench/bench_clock.h"
 #include "net/http_client.h"
 #include "net/proxy.h"
@@ -75,8 +76,8 @@ int main(int argc, char **argv) {
             static_cast<long long>(plainBytes));
     return 1;
   }
-  printf("http download of %lld MB: client %.0f ms, plain socket loop %.0f ms, ratio %.2f\n",
-         static_cast<long long>(kBodySize >> 20), clientBest, plainBest, clientBest / plainBest);
+  printf("http download of %lld MB: client %.0f ms, plain socket loop %.0f ms, ratio %.2f (%s)\n",
+         static_cast<long long>(kBodySize >> 20), clientBest, plainBest, clientBest / plainBest, benchBuild());
   stopNetwork();
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "app/config_table.h"
 #include "app/fonts.h"
 #include "app/text_set.h"
+#include "bench/bench_build.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_code_store.h"
 #include "view/cell_rows.h"
@@ -68,8 +69,9 @@ double msPerFrame(int frames, const std::function<void(int)> &frame) {
   return (nowMs() - t0) / frames;
 }
 
-void report(const char *what, double ms, double blitMs) {
-  printf("paint: %-44s %7.1f frames/s, %6.1f x one BitBlt\n", what, 1000 / ms, ms / blitMs);
+void report(const char *what, double ms, double blitMs, const char *target = "") {
+  printf("paint: %-44s %7.1f frames/s, %6.1f x one BitBlt (%s%s)\n", what, 1000 / ms, ms / blitMs, benchBuild(),
+         target);
 }
 
 }  // namespace
@@ -131,9 +133,9 @@ int main() {
   printf("paint: a view of %d x %d cells (%d x %d pixels), cells of %d x %d\n", kColumns, kRows, width, height,
          view->cellWidth, view->cellHeight);
   printf("paint: one BitBlt of the same area takes %.3f ms\n", blitMs);
-  report("every layer, rows drawn directly", fullMs, blitMs);
+  report("every layer, rows drawn directly", fullMs, blitMs, ", target >= 60 frames/s");
   report("text rows drawn directly", directMs, blitMs);
-  report("text rows through the display cache", cachedMs, blitMs);
+  report("text rows through the display cache", cachedMs, blitMs, ", target >= 2,000 frames/s");
   report("scrolling a line a frame, rows drawn directly", scrollDirectMs, blitMs);
   report("scrolling a line a frame, through the cache", scrollCachedMs, blitMs);
   delete view;

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "bench/bench_build.h"
 #include "bench/bench_clock.h"
 #include "core/coi.h"
 #include "core/options.h"
@@ -76,8 +77,8 @@ int main(int argc, char **argv) {
   double streamMs = timeReplace(source, work, 21);
   double memoryMs = timeReplace(source, work, 22);
   printf("replace of a 100 MB file with 10 patterns against copying it (%.0f ms):\n", copyMs);
-  printf("  streaming   %6.1f x copy (%.0f ms)\n", streamMs / copyMs, streamMs);
-  printf("  in memory   %6.1f x copy (%.0f ms)\n", memoryMs / copyMs, memoryMs);
+  printf("  streaming   %6.1f x copy (%.0f ms, %s)\n", streamMs / copyMs, streamMs, benchBuild());
+  printf("  in memory   %6.1f x copy (%.0f ms, %s)\n", memoryMs / copyMs, memoryMs, benchBuild());
   for (const std::string &name : {source, copy, work}) DeleteFileA(name.c_str());
   return 0;
 }

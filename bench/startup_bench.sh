@@ -29,4 +29,5 @@ for round in 1 2 3; do
   if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
 done
 echo "program start on $files files, $lines lines: $best ms to the first painted text, headless load $headless ms"
-awk -v s="$best" -v h="$headless" 'BEGIN { printf "start to first painted text: %.2f x the headless load\n", s / h }'
+awk -v s="$best" -v h="$headless" -v b="$TARNWELL_ARCH build" \
+  'BEGIN { printf "start to first painted text: %.2f x the headless load (%s, target <= 1.1)\n", s / h, b }'

@@ -2,6 +2,7 @@
 // through it one line at a time does, with syntax colouring on and off, and prints the
 // time with colouring as a ratio to the time without.
 #include "app/config_file.h"
+#include "bench/bench_build.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_stream.h"
 #include "bench/bench_view.h"
@@ -61,11 +62,11 @@ int main(int argc, char **argv) {
     plainMs = std::min(plainMs, timeScrolling(view, false, screens));
     colourMs = std::min(colourMs, timeScrolling(view, true, screens));
   }
-  printf("syntax colouring: scrolling %d lines of C one line at a time, screens of %d x 200 cells (%d-bit build)\n",
-         gTextSet.totalLines, kTextRows, (int)sizeof(void *) * 8);
+  printf("syntax colouring: scrolling %d lines of C one line at a time, screens of %d x 200 cells\n",
+         gTextSet.totalLines, kTextRows);
   printf("compose a screen: %.1f us with colouring, %.1f us without\n", colourMs * 1000 / screens,
          plainMs * 1000 / screens);
-  printf("compose with colouring: ratio to composing without %.2f\n", colourMs / plainMs);
+  printf("compose with colouring: ratio to composing without %.2f (%s)\n", colourMs / plainMs, benchBuild());
   delete view;
   freeKeywordSets();
   return 0;

@@ -1,6 +1,7 @@
 // Feeds a snapfile stream line by line into the text store, as the loader's line sink does,
 // and compares the time with a plain memcpy of the same bytes.
 #include "app/text_set.h"
+#include "bench/bench_build.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_stream.h"
 
@@ -65,10 +66,9 @@ int main(int argc, char **argv) {
   std::vector<char *> lines = splitLines(data, size);
   double feedMs = timeFeed(lines);
   double perByte = storeBytes(sizeof(char *), sizeof(TextBlock)) / (double)size;
-  printf("input: %.1f MB, %d files, %lld lines (%d-bit build)\n", size / 1e6, gTextSet.fileCount(),
-         (long long)lines.size(), (int)sizeof(void *) * 8);
-  printf("feed into text store: %.2f x memcpy (target 3.0)\n", feedMs / copyMs);
-  printf("store memory per byte of text: %.2f (target 1.3)\n", perByte);
+  printf("input: %.1f MB, %d files, %lld lines\n", size / 1e6, gTextSet.fileCount(), (long long)lines.size());
+  printf("feed into text store: %.2f x memcpy (%s, target <= 3.0)\n", feedMs / copyMs, benchBuild());
+  printf("store memory per byte of text: %.2f (%s, target <= 1.2)\n", perByte, benchBuild());
   if (sizeof(void *) == 8) {
     // The product (i686) lays the same store out smaller: the same text buffers, line tables
     // of 8 bytes a line (a 4-byte start pointer and the attribute word) instead of 12, and
