@@ -179,6 +179,7 @@ int detabFile(const char *name, const char *outName) {
     return 0;
   }
   bool apply = gOptions.assumeYes;
+  if (apply && refuseReadOnly(target)) return 9;
   if (apply && outName && createParentDirs(outName)) return 9;
   gStatusLine.set("detab", target, nullptr, 0);
   FileRewrite rewrite;
@@ -214,14 +215,15 @@ int detabFile(const char *name, const char *outName) {
 
 int entabFile(const char *name, const char *outName) {
   const char *target = outName ? outName : name;
-  int64_t size = getFileSize(name);
-  char *text = loadFile(name, false);
-  if (!text) return 9;
+  char *text = nullptr;
+  int64_t size = 0;
+  if (int rc = loadForDetab(name, &text, &size)) return rc;
   MemFreeGuard guard(text);
   gOptions.filesCounted++;
   gOptions.tool.tabFiles++;
   printf("entab: %s\n", name);
   bool apply = gOptions.assumeYes;
+  if (apply && refuseReadOnly(target)) return 9;
   FileRewrite rewrite;
   FILE *out = apply ? rewrite.open(target, "w") : nullptr;
   if (apply && !out) return printError("cannot overwrite %s\n", target) + 9;
