@@ -152,6 +152,50 @@ def test_every_word_answers_help():
     check(rc == 9 and 'unknown command' in err, 'an unknown word is refused')
 
 
+def test_every_word_reaches_its_command():
+    base = fresh('words')
+    for name, data in [('a.txt', b'alpha\tbeta\n    four\n'), ('sub/b.txt', b'gamma alpha\r\n'),
+                       ('data.part001', b'first half, '), ('data.part002', b'second half\n'),
+                       ('p.txt', b'/alpha/ALPHA/\n')]:
+        os.makedirs(os.path.dirname(os.path.join(base, name)), exist_ok=True)
+        with open(os.path.join(base, name), 'wb') as f:
+            f.write(data)
+    half = hashlib.md5(b'first half, second half\n').hexdigest()
+    # (arguments, standard input, exit code, text expected in the output or the messages)
+    table = [
+        (['md5cmp', 'words/a.txt', 'words/a.txt'], None, 0, b'same'),
+        (['md5cmp', 'words/a.txt', 'words/sub/b.txt'], None, 1, b'different'),
+        (['md5lines', 'words/a.txt'], None, 0, b'\n'),
+        (['snapto', '-', 'words', '*.txt'], None, 0, b'gamma alpha'),
+        (['list', 'words', '*.txt'], None, 0, b'words\\sub\\b.txt'),
+        (['find', 'alpha', '-lnum', 'words', '*.txt'], None, 0, b'0001 gamma alpha'),
+        (['scantab', 'words', '*.txt'], None, 0, b'words\\a.txt'),
+        (['filt', '-+gamma', 'words/sub/b.txt'], None, 0, b'gamma alpha'),
+        (['filt', '-+two'], b'one\ntwo\n', 0, b'two'),
+        (['filefilt', '-+beta', '-dir', 'words', '-file', '*.txt'], None, 0, b'alpha\tbeta'),
+        (['replace', '-sim', '-bylist', 'words/p.txt', 'words/a.txt'], None, 0, b''),
+        (['hexdump', '-mode=2', 'words/a.txt'], None, 0, b'0x61'),
+        (['urlenc', 'a b&c'], None, 0, b'a%20b%26c'),
+        (['urldec', 'a%20b%26c'], None, 0, b'a b&c'),
+        (['join', 'words/data.part001', '-out', 'words/joined.txt', '-md5', half], None, 0, b''),
+        (['join', 'words/data.part001', '-test', '-md5', '0' * 32], None, 1, b''),
+        (['csource', '-pack', '-name', 'blk', 'words/a.txt'], None, 0, b'blk_getBlock'),
+        (['toclip', 'words/a.txt'], None, 0, b''),
+        (['freezeto=words-bak', '-dir', 'words', '-zip'], None, 9, b'zip.exe'),
+        (['lf-to-crlf', 'words', 'a.txt', '-to', 'words\\#base.crlf'], None, 0, b''),
+        (['remcr', 'words', 'b.txt', '-to', 'words\\#base.lf'], None, 0, b''),
+        (['addcr', 'words', 'b.txt', '-to', 'words\\#base.cr'], None, 0, b''),
+    ]
+    for args, stdin, code, expected in table:
+        rc, out, err = pxk(*args, stdin=stdin)
+        check(rc == code and expected in out + err.encode('latin-1'), '%s: %d %s %s' % (args, rc, out[:300], err))
+    for name, data in [('joined.txt', b'first half, second half\n'), ('a.crlf', b'alpha\tbeta\r\n    four\r\n'),
+                       ('b.lf', b'gamma alpha\n'), ('b.cr', b'gamma alpha\r\n'),
+                       ('a.txt', b'alpha\tbeta\n    four\n')]:
+        with open(os.path.join(base, name), 'rb') as f:
+            check(f.read() == data, name + ' holds what its command wrote')
+
+
 def test_delete_never_follows_links():
     base = fresh('del')
     for name in ['target/kept.txt', 'tree/own.txt', 'tree/sub/deep.txt', 'tree/sub/inner/x.txt']:
@@ -244,7 +288,7 @@ def test_same_length_replace_in_place():
 
 def main():
     os.makedirs(WORK, exist_ok=True)
-    for test in [test_every_word_answers_help, test_against_standard_tools, test_delete_never_follows_links,
+    for test in [test_every_word_answers_help, test_every_word_reaches_its_command, test_against_standard_tools, test_delete_never_follows_links,
                  test_run_refuses_hostile_names, test_read_only_files_are_refused, test_entab_skips_binary_files,
                  test_same_length_replace_in_place]:
         print('==', test.__name__)

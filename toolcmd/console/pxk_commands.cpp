@@ -126,9 +126,14 @@ int md5GenToCommand(const PxkCommand &command, int count, char **arguments) {
   return runWithOutput(command, count, arguments, takeMd5Options);
 }
 
+// A length of 0 stands for a text that ends with its zero byte.
 int writeSnapLine(const char *text, int length, bool addLineEnd) {
-  fwrite(text, 1, static_cast<size_t>(length), toolOutput());
-  if (addLineEnd) fputc('\n', toolOutput());
+  FILE *out = toolOutput();
+  if (length > 0)
+    fwrite(text, 1, static_cast<size_t>(length), out);
+  else
+    fputs(text, out);
+  if (addLineEnd) fputs(gOptions.lineEndText, out);
   return 0;
 }
 
@@ -450,7 +455,7 @@ const PxkCommand kPxkCommands[] = {
     {"filefilt", 26, filterCommand, "pxk filefilt [entries] [-write [-yes]] folder [masks]"},
     {"del", 27, deleteCommand, "pxk del [-yes] [-withdirs] folder [masks]"},
     {"rmtree", 27, deleteCommand, "pxk rmtree [-yes] folder"},
-    {"freezeto=", 10, freezeCommand, "pxk freezeto=target [-zip|-copy] [-update] -dir folder"},
+    {"freezeto=", 10, freezeCommand, "pxk freezeto=target -dir folder -zip|-copy [-update]"},
     {"base64", 0, base64Command, "pxk base64 [-decode] [-line=n] file"},
     {"urlenc", 0, urlCommand, "pxk urlenc text"},
     {"urldec", 0, urlCommand, "pxk urldec text"},
