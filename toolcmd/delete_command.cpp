@@ -31,11 +31,12 @@ bool resolvedPath(const char *name, char *out, int size) {
 
 // A link of any kind. Windows marks links and junctions as reparse points, and so does Wine
 // for a Linux link to a folder; a Linux link to a file looks like a plain file under Wine and
-// shows only by resolving to a place other than its folder's. A name that cannot be resolved
-// counts as a link, so nothing is deleted on a guess.
+// shows only by resolving to a place other than its folder's. A name that is there but cannot
+// be resolved counts as a link, so nothing is deleted on a guess.
 bool isLink(const char *name) {
   DWORD attributes = GetFileAttributesA(name);
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
   char full[4096], folder[4096], resolved[4200], expected[4200];
   DWORD length = GetFullPathNameA(name, sizeof full, full, nullptr);
   if (!length || length >= sizeof full) return true;

@@ -106,8 +106,8 @@ TEST_F(MaintenanceTest, DeleteSimulatedAndForReal) {
   EXPECT_EQ(1, gOptions.tool.protectedFiles);
 }
 
-// Wine cannot remove a link to a folder (its rmdir refuses a symbolic link), so the link
-// itself stays here; what matters is that nothing behind it is deleted.
+// Wine opens only what a link points to, so the link cannot be removed on its own and stays
+// here with a message; what matters is that nothing behind it is deleted.
 TEST_F(ToolTest, DeleteNeverFollowsAFolderLink) {
   std::string links = basetest::tempPath("delete_links");
   std::string tree = links + "\\tree";
