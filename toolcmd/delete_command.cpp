@@ -18,25 +18,77 @@
 
 namespace {
 
-bool isLink(const char *path) {
-  DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+// The path the system resolves the name to, every link on the way followed; false when the
+// name cannot be opened.
+bool resolvedPath(const char *name, char *out, int size) {
+  HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  DWORD length = GetFinalPathNameByHandleA(handle, out, static_cast<DWORD>(size), 0);
+  CloseHandle(handle);
+  return length > 0 && length < static_cast<DWORD>(size);
 }
 
-// True when a folder between the walk's root and the file is a link: the walk went into
-// what the link points to, which the delete must leave alone.
+// A link of any kind. Windows marks links and junctions as reparse points, and so does Wine
+// for a Linux link to a folder; a Linux link to a file looks like a plain file under Wine and
+// shows only by resolving to a place other than its folder's. A name that is there but cannot
+// be resolved counts as a link, so nothing is deleted on a guess.
+bool isLink(const char *name) {
+  DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+  char full[4096], folder[4096], resolved[4200], expected[4200];
+  DWORD length = GetFullPathNameA(name, sizeof full, full, nullptr);
+  if (!length || length >= sizeof full) return true;
+  char *slash = strrchr(full, '\\');
+  if (!slash || !slash[1]) return false;
+  strcopy(folder, full, static_cast<int>(slash - full) + 2);
+  if (!resolvedPath(full, resolved, sizeof resolved) || !resolvedPath(folder, expected, sizeof expected)) return true;
+  int used = static_cast<int>(strlen(expected));
+  snprintf(expected + used, sizeof expected - used, "%s%s", used && expected[used - 1] == '\\' ? "" : "\\", slash + 1);
+  return stricmpText(expected, resolved) != 0;
+}
+
+// Removes the link through a handle on the link itself; false when the system opens only what
+// it points to (Wine, for Linux links), so the link has to stay.
+bool removeLinkItself(const char *name) {
+  HANDLE handle = CreateFileA(name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  FILE_ATTRIBUTE_TAG_INFO tag = {};
+  bool onLink = GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+                (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && tag.ReparseTag;
+  FILE_DISPOSITION_INFO dispose = {TRUE};
+  bool removed = onLink && SetFileInformationByHandle(handle, FileDispositionInfo, &dispose, sizeof dispose);
+  CloseHandle(handle);
+  return removed;
+}
+
+// True when a folder between the walk's root (the root included) and the file is a link: the
+// walk went into what the link points to, which the delete must leave alone.
 bool reachedThroughLink(const char *name) {
   const char *root = gFileSet.currentRootPath(true);
   int start = 0;
-  if (root && !strnicmpText(name, root, static_cast<int>(strlen(root)))) start = static_cast<int>(strlen(root));
+  if (root && !strnicmpText(name, root, static_cast<int>(strlen(root)))) {
+    const char *rootEnd = root + strlen(root);
+    while (rootEnd > root && rootEnd[-1] == '\\') rootEnd--;
+    while (rootEnd > root && rootEnd[-1] != '\\' && rootEnd[-1] != ':') rootEnd--;
+    start = static_cast<int>(rootEnd - root);
+  }
   char folder[4096];
   for (int i = start + 1; i < static_cast<int>(sizeof folder) && name[i - 1] && name[i]; i++) {
-    if (name[i] != '\\') continue;
+    if (name[i] != '\\' || name[i - 1] == ':') continue;
     memcpy(folder, name, i);
     folder[i] = 0;
     if (isLink(folder)) return true;
   }
   return false;
+}
+
+// A link is removed itself or left with a warning; 1 after the warning.
+int removeLink(const char *name) {
+  if (gOptions.simulate || removeLinkItself(name)) return 0;
+  return printWarning("link left in place, removing it here would remove what it points to: %s\n", name) + 1;
 }
 
 // Removes a file or a folder, clearing its read-only attribute for a second try; 1 after
@@ -67,7 +119,11 @@ int deleteFileEntry(const char *name) {
     return 0;
   }
   bool wasProtected = false;
-  if (!gOptions.simulate && removeEntry(name, false, &wasProtected)) return 1;
+  if (isLink(name)) {
+    if (removeLink(name)) return 1;
+  } else if (!gOptions.simulate && removeEntry(name, false, &wasProtected)) {
+    return 1;
+  }
   if (wasProtected) gOptions.tool.protectedFiles++;
   reportDeleted(name, wasProtected);
   gOptions.tool.deletedFiles++;
@@ -86,7 +142,7 @@ int deleteDirEntry(Coi *item, int, int *files, FileList *, int *, int64_t *, int
     return 0;
   }
   bool wasProtected = false;
-  if (!gOptions.simulate && removeEntry(name, true, &wasProtected)) return 1;
+  if (link ? removeLink(name) : !gOptions.simulate && removeEntry(name, true, &wasProtected)) return 1;
   reportDeleted(name, wasProtected);
   gOptions.tool.deletedDirs++;
   return 0;

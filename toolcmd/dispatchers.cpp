@@ -26,6 +26,7 @@
 int32_t gFileNumber = 0;
 int32_t gFileWindowStart = 0;
 int32_t gFileWindowCount = 0;
+int32_t gFailedItems = 0;
 
 namespace {
 
@@ -200,7 +201,9 @@ int dispatchFile(Coi *item, int depth, int *files, int listSize, int *dirs, int6
   if (!inFileWindow()) return 0;
   const char *outName = nullptr;
   if (int rc = makeOutputName(item, &outName)) return rc;
-  return runFileHandler(item, name, outName, depth, files, listSize, dirs, bytes, dirNewest, treeNewest, refFlags);
+  int rc = runFileHandler(item, name, outName, depth, files, listSize, dirs, bytes, dirNewest, treeNewest, refFlags);
+  if (rc == 1 || rc >= 9) gFailedItems++;
+  return rc;
 }
 
 namespace {
@@ -253,7 +256,7 @@ int runDirHandler(Coi *item, const char *name, int depth, int *files, FileList *
     case 11: return gOptions.justDirs ? runCommandOnDir(item, depth, files, dirs, bytes) : 0;
     case 16: return fixFileName(name);
     case 27:
-      deleteDirEntry(item, depth, files, list, dirs, bytes, dirNewest, treeNewest);
+      if (deleteDirEntry(item, depth, files, list, dirs, bytes, dirNewest, treeNewest)) gFailedItems++;
       return 0;
     default: return 0;
   }

@@ -12,6 +12,9 @@ struct FileList;
 extern int32_t gFileNumber;
 extern int32_t gFileWindowStart;
 extern int32_t gFileWindowCount;
+// The files and folders a command failed on (refused, not written, not removed): a handler
+// result of 1 or from 9 on.
+extern int32_t gFailedItems;
 
 // 0 done or skipped, 5 the item time is unreadable, 9 abort or failure, or the handler's result.
 int dispatchFile(Coi *item, int depth, int *files, int listSize, int *dirs, int64_t *bytes, int64_t *dirNewest,

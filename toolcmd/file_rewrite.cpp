@@ -4,7 +4,14 @@
 
 #include <cstring>
 
+#include "core/printers.h"
 #include "core/strings.h"
+
+int refuseReadOnly(const char *name) {
+  DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) return 0;
+  return printError("readonly file, cannot overwrite: %s\n", name) + 9;
+}
 
 FileRewrite::~FileRewrite() { abandon(); }
 

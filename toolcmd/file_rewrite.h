@@ -3,6 +3,10 @@
 // only once everything was written: a failed or interrupted write leaves the old file whole.
 #include <cstdio>
 
+// 0 when the file may be rewritten (or does not exist yet); 9 after the error for a read-only
+// file, whose protection no command drops on its own.
+int refuseReadOnly(const char *name);
+
 class FileRewrite {
  public:
   FileRewrite() : file(nullptr), target(), temp() {}

@@ -32,9 +32,10 @@ int writeFileCopy(const char *name, const char *outName) {
   if (!text) return 9;
   MemFreeGuard guard(text);
   gOptions.filesCounted++;
+  const char *target = outName ? outName : name;
+  if (refuseReadOnly(target)) return 9;
   if (outName && createParentDirs(outName)) return 9;
   bool overwrite = !outName || !stricmpText(outName, name);
-  const char *target = outName ? outName : name;
   if (!gOptions.quiet) gStatusLine.set(gOptions.tool.copyVerb, target, nullptr, 0);
   FileRewrite rewrite;
   FILE *out = rewrite.open(target, "wb");

@@ -43,13 +43,15 @@ int verifyLine(char *line, int number, int lineCount, const char *baseFolder) {
   char *name = separator + 2;
   cutLineEnd(name);
   toBackslashes(name);
-  if (!isContainedPath(name))
-    return printError("unsafe name in line %d, not verified: %s\n", number, name) + kVerifyBadLine;
   char path[4106];
-  if (baseFolder)
+  if (baseFolder) {
+    // Names from a list must stay below the folder they are checked against.
+    if (!isContainedPath(name))
+      return printError("unsafe name in line %d, not verified: %s\n", number, name) + kVerifyBadLine;
     joinPath(path, sizeof path, baseFolder, name);
-  else
+  } else {
     strcopy(path, name, sizeof path);
+  }
   showVerifyStatus(name, number, lineCount);
   uint8_t digest[16];
   if (md5OfFileToBuffer(path, digest)) return kVerifyUnreadable;

@@ -14,6 +14,7 @@
 #include "core/tables.h"
 #include "core/tree_walker.h"
 #include "toolcmd/codecs.h"
+#include "toolcmd/file_rewrite.h"
 #include "toolcmd/replace_commands.h"
 #include "toolcmd/replace_patterns.h"
 #include "toolcmd/tool_checks.h"
@@ -55,6 +56,7 @@ int addListPattern(const char *line, bool binary, const char *fileName, int numb
 int copyToTarget(StringTable &names) {
   if (!gOptions.toTarget) return 0;
   if (names.size() != 1) return printError("-to needs exactly one input file.\n") + 9;
+  if (refuseReadOnly(gOptions.toTarget)) return 9;
   if (!CopyFileA(names.items[0], gOptions.toTarget, FALSE))
     return printError("cannot write: %s\n", gOptions.toTarget) + 9;
   names.set(0, gOptions.toTarget);

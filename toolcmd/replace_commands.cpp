@@ -1,6 +1,7 @@
 // Both forms apply the patterns in table order, each over the text the earlier ones left,
-// and every copy is bounded by the buffer it goes into. A file is written anew through a
-// temporary file, so a failed or interrupted write leaves it as it was.
+// and every copy is bounded by the buffer it goes into. The in-memory form writes a file anew
+// through a temporary file, so a failed or interrupted write leaves it as it was; the
+// streaming form changes it in place and says how far a failed write got.
 #include "toolcmd/replace_commands.h"
 
 #include <cstdio>
@@ -222,45 +223,61 @@ int64_t checkedSize(Coi *item, int *rc) {
   return size > 0 ? size : -1;
 }
 
-int copyRest(Coi *item, char *window, FILE *out) {
-  for (int got; (got = item->read(window, kReplaceWindow)) > 0;)
-    if (static_cast<int>(fwrite(window, 1, got, out)) != got) return 9;
-  return 0;
+// Reads on behind the held bytes: from the item under -sim, else from the file opened for
+// reading and writing. The bytes read, or -1.
+int readMore(Coi *item, FILE *file, int64_t at, char *into, int wanted) {
+  if (!file) return item->read(into, wanted);
+  if (_fseeki64(file, at, SEEK_SET)) return -1;
+  return static_cast<int>(fread(into, 1, static_cast<size_t>(wanted), file));
 }
 
-int streamFile(ReplaceRun &run, int64_t size, FILE *out) {
+// Writes the bytes back where they were read; the count written (the file is unbuffered).
+int writeBack(FILE *file, int64_t at, const char *bytes, int count) {
+  if (_fseeki64(file, at, SEEK_SET)) return 0;
+  return static_cast<int>(fwrite(bytes, 1, static_cast<size_t>(count), file));
+}
+
+// Every window before the offset was written back and nothing from it on: the file holds
+// exactly the changes before it.
+int reportPartial(ReplaceRun &run, const char *what, int64_t offset, int rc) {
+  if (run.lineShown) printf("\n");
+  if (!run.changed || gOptions.simulate)
+    return printError("%s %s - the file was not changed.\n", what, run.name) + rc;
+  return printToolError("fwrite", "%s %s - the changes before offset %lld were written, the file is unchanged from there on.\n",
+                        what, run.name, static_cast<long long>(offset)) +
+         rc;
+}
+
+// Same-length patterns change the file in place, window by window; a window goes back to
+// the file when it or the quarter kept from the window before holds a change.
+int streamFile(ReplaceRun &run, int64_t size, FILE *file) {
   static char window[kReplaceWindow];
   int64_t position = 0;
   int held = 0;
-  bool stop = false;
+  bool stop = false, dirty = false;
   while (!stop) {
-    if (userAbort(false, false)) return 2;
-    int got = run.item->read(window + held, kReplaceWindow - held);
+    if (userAbort(false, false)) return file && run.changed ? reportPartial(run, "stopped on", position, 2) : 2;
+    int got = readMore(run.item, file, position + held, window + held, kReplaceWindow - held);
     if (got < 0) got = 0;
     held += got;
     if (!held) break;
     int percent = static_cast<int>(position * 100 / size);
-    if (!got && position + held < size) {
-      if (run.lineShown) printf("\n");
-      return printError("failed to fully read %s%s\n", run.name,
-                        gOptions.simulate ? "" : " - stopping write. file may be damaged.") + 1;
-    }
+    if (!got && position + held < size) return reportPartial(run, "failed to fully read", position, 1);
     bool changed = replaceInWindow(run, window, held, position, &stop);
     if (changed) run.markChanged();
     bool more = !stop && position + held < size;
     int emit = more ? held - held / 4 : held;
-    if (out && static_cast<int>(fwrite(window, 1, emit, out)) != emit) {
-      if (run.lineShown) printf("\n");
-      return printToolError("fwrite", "failed to write to %s - stopping write. file may be damaged.\n", run.name) + 1;
+    if (file && (dirty || changed)) {
+      int written = writeBack(file, position, window, emit);
+      if (written != emit) return reportPartial(run, "failed to write to", position + (written > 0 ? written : 0), 1);
     }
-    if ((changed && out) || (gOptions.simulate && run.progress.due()) || percent != run.lastPercent)
+    dirty = changed;
+    if ((changed && file) || (gOptions.simulate && run.progress.due()) || percent != run.lastPercent)
       run.line(percent, run.word());
     memmove(window, window + emit, held - emit);
     held -= emit;
     position += emit;
   }
-  if (stop && out && copyRest(run.item, window, out))
-    return printToolError("fwrite", "failed to write to %s - stopping write. file may be damaged.\n", run.name) + 1;
   return 0;
 }
 
@@ -444,23 +461,21 @@ int replaceInFileStream(Coi *item) {
   if ((rc = checkStreamPatterns())) return rc;
   ReplaceRun run(item);
   if (run.progress.init(run.name, kNameWidth, size)) return 9;
-  bool simulate = gOptions.simulate;
-  FileRewrite rewrite;
-  FILE *out = nullptr;
-  if (item->open("rb") || (!simulate && (item->isNetOrArchive(true) || !(out = rewrite.open(run.name, "wb"))))) {
-    if (simulate) return printWarning("failed to read: %s - skipping%s\n", run.name, item->errorText()) + 1;
-    if (item->isOpen()) item->close();
-    return printWarning("failed to read+write: %s - skipping\n", run.name) + 1;
+  FILE *file = nullptr;
+  if (gOptions.simulate) {
+    if (item->open("rb")) return printWarning("failed to read: %s - skipping%s\n", run.name, item->errorText()) + 1;
+  } else {
+    if (refuseReadOnly(run.name)) return 9;
+    if (item->isNetOrArchive(true) || !(file = fopen(run.name, "r+b")))
+      return printWarning("failed to read+write: %s - skipping\n", run.name) + 1;
+    setvbuf(file, nullptr, _IONBF, 0);
   }
   CoiCloseGuard guard(item);
   gOptions.tool.filesProcessed++;
   resetPatternState();
-  rc = streamFile(run, size, out);
-  item->close();
-  if (!rc && out && run.changed && rewrite.commit()) {
-    if (run.lineShown) printf("\n");
-    rc = printToolError("fwrite", "failed to write to %s - stopping write. file may be damaged.\n", run.name) + 1;
-  }
+  rc = streamFile(run, size, file);
+  if (item->isOpen()) item->close();
+  if (file) fclose(file);
   if (run.changed && !rc) gOptions.tool.filesChanged++;
   if (rc) return rc;
   finishRun(run, false);
@@ -472,6 +487,7 @@ int replaceInMemory(Coi *item) {
   int64_t size = checkedSize(item, &rc);
   if (size < 0) return rc;
   ReplaceRun run(item);
+  if (!gOptions.simulate && refuseReadOnly(run.name)) return 9;
   if (run.progress.init(run.name, kNameWidth, 0)) return 9;
   if (size > gMemLimit) {
     printError("file too large to load: %s, %s mbytes", run.name, numToDec(size / 1000000));

@@ -1,6 +1,6 @@
-// Names go into commands in double quotes, and a name that could end the quotes or reach
-// into the command processor's own syntax (a quote, a per cent sign, a line end) is refused:
-// no file name can change what a command does.
+// Names go into commands in double quotes (or into the template's own quotes as they stand),
+// and a name holding a character the command processor could read as its own syntax is
+// refused: no file name can change what a command does.
 #include "toolcmd/run_command.h"
 
 #include <cstdio>
@@ -87,12 +87,29 @@ const char *tokenName(Coi *item) {
   return name;
 }
 
-bool usableInCommand(const char *name) { return !strpbrk(name, "\"%\r\n"); }
-
 bool holdsQuote(const char *text) {
   for (const unsigned char *c = reinterpret_cast<const unsigned char *>(text); *c; c++)
     if (isQuoteChar(*c)) return true;
   return false;
+}
+
+// Quotes, the command processor's operators, escapes and variable marks, and control characters.
+bool usableInCommand(const char *name) {
+  for (const unsigned char *c = reinterpret_cast<const unsigned char *>(name); *c; c++)
+    if (*c < 32 || *c == 127) return false;
+  return !holdsQuote(name) && !strpbrk(name, "%&|<>^!");
+}
+
+int refuseName(const char *name) {
+  return printError("name holds a quote or a character of the command processor, skipped: %s\n", name) + 9;
+}
+
+// Whether the place lies inside a pair of double quotes of the text before it.
+bool insideQuotes(const char *text, const char *at) {
+  bool inside = false;
+  for (const char *c = text; c < at; c++)
+    if (*c == '"') inside = !inside;
+  return inside;
 }
 
 // The value of the token into value; 1 when the token stays as it is, 9 on failure.
@@ -112,8 +129,7 @@ int tokenValue(const TokenSource &source, int kind, char *value, int size) {
   } else {
     fileTokenValue(kind, tokenName(source.item), value, size);
   }
-  if (source.command && !usableInCommand(value))
-    return printError("name holds a quote, a per cent sign or a line end, not run: %s\n", value) + 9;
+  if (source.command && !usableInCommand(value)) return refuseName(value);
   return 0;
 }
 
@@ -147,7 +163,7 @@ int expandTokens(char *out, const TokenSource &source, const char *pattern) {
       at++;
       continue;
     }
-    const char *quote = quoted || source.command ? "\"" : "";
+    const char *quote = (quoted || source.command) && !insideQuotes(out, at) ? "\"" : "";
     char rest[kCommandSize];
     strcopy(rest, at + length, sizeof rest);
     int head = static_cast<int>(at - out);
@@ -185,8 +201,7 @@ int collectOutput(const char *fileName) {
 
 // Appends " >"target"" and, without a redirection of its own, " 2>&1"; 9 when it would not fit.
 int appendRedirect(char *command, const char *target) {
-  if (!usableInCommand(target))
-    return printError("name holds a quote, a per cent sign or a line end, not run: %s\n", target) + 9;
+  if (!usableInCommand(target)) return refuseName(target);
   int length = static_cast<int>(strlen(command));
   const char *errors = strstr(command, " 2>") ? "" : " 2>&1";
   int total = length + static_cast<int>(strlen(target)) + 4 + static_cast<int>(strlen(errors));

@@ -1,5 +1,5 @@
-// Files are rewritten through a temporary file, and a carriage return inside a line stays in
-// it: no text is lost on the way.
+// Files are rewritten through a temporary file with every line end as it was, and a carriage
+// return inside a line stays in it: only the tabs or blanks change.
 #include "toolcmd/tab_commands.h"
 
 #include <cstdio>
@@ -179,10 +179,11 @@ int detabFile(const char *name, const char *outName) {
     return 0;
   }
   bool apply = gOptions.assumeYes;
+  if (apply && refuseReadOnly(target)) return 9;
   if (apply && outName && createParentDirs(outName)) return 9;
   gStatusLine.set("detab", target, nullptr, 0);
   FileRewrite rewrite;
-  FILE *out = apply ? rewrite.open(target, "w") : nullptr;
+  FILE *out = apply ? rewrite.open(target, "wb") : nullptr;
   if (apply && !out) return printError("cannot %swrite %s\n", outName ? "" : "over", target) + 9;
   int size8 = tabSize();
   TextLines lines(text, size);
@@ -202,7 +203,7 @@ int detabFile(const char *name, const char *outName) {
       if (!expanded) return printError("out of memory\n") + 9;
     }
     expandTabs(line, static_cast<int>(length), expanded, static_cast<int>(capacity), size8);
-    if (out) fprintf(out, "%s\n", expanded);
+    if (out) fprintf(out, "%s%s", expanded, lines.ending);
   }
   free(expanded);
   if (apply && rewrite.commit()) return printToolError("fwrite", "failed to write %s   \n", target) + 9;
@@ -214,23 +215,24 @@ int detabFile(const char *name, const char *outName) {
 
 int entabFile(const char *name, const char *outName) {
   const char *target = outName ? outName : name;
-  int64_t size = getFileSize(name);
-  char *text = loadFile(name, false);
-  if (!text) return 9;
+  char *text = nullptr;
+  int64_t size = 0;
+  if (int rc = loadForDetab(name, &text, &size)) return rc;
   MemFreeGuard guard(text);
   gOptions.filesCounted++;
   gOptions.tool.tabFiles++;
   printf("entab: %s\n", name);
   bool apply = gOptions.assumeYes;
+  if (apply && refuseReadOnly(target)) return 9;
   FileRewrite rewrite;
-  FILE *out = apply ? rewrite.open(target, "w") : nullptr;
+  FILE *out = apply ? rewrite.open(target, "wb") : nullptr;
   if (apply && !out) return printError("cannot overwrite %s\n", target) + 9;
   TextLines lines(text, size);
   const char *line;
   int64_t length;
   while (lines.next(&line, &length)) {
     gOptions.tool.tabsReplaced += entabLine(line, length, out);
-    if (out) fputc('\n', out);
+    if (out) fputs(lines.ending, out);
   }
   if (apply && rewrite.commit()) return printError("cannot overwrite %s\n", target) + 9;
   return 0;

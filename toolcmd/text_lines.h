@@ -7,8 +7,9 @@
 struct TextLines {
   const char *at;
   const char *end;
+  const char *ending;  // the end of the line last returned: "\r\n", "\n", "\r", or "" at the end
 
-  TextLines(const char *text, int64_t length) : at(text), end(text + length) {}
+  TextLines(const char *text, int64_t length) : at(text), end(text + length), ending("") {}
   // The next line and its length without its end; false after the last one.
   bool next(const char **line, int64_t *length);
 };

@@ -27,9 +27,9 @@ TEST_F(MaintenanceTest, DetabAndEntabTables) {
   struct Case {
     int tabSize;
     const char *text, *detabbed;
-  } detabs[] = {{4, "a\tb\n", "a   b\r\n"},           {4, "abcd\tx\n", "abcd    x\r\n"},
-                {8, "\tx\r\ny", "        x\r\ny\r\n"}, {4, "a\rb\tc\n", "a\rb c\r\n"},
-                {2, "\t\t\n", "    \r\n"}};
+  } detabs[] = {{4, "a\tb\n", "a   b\n"},           {4, "abcd\tx\n", "abcd    x\n"},
+                {8, "\tx\r\ny", "        x\r\ny"},  {4, "a\rb\tc\r\n", "a\rb c\r\n"},
+                {2, "\t\t\n\t", "    \n  "}};
   gOptions.assumeYes = 1;
   gOptions.quiet = 1;
   for (const Case &c : detabs) {
@@ -40,9 +40,9 @@ TEST_F(MaintenanceTest, DetabAndEntabTables) {
   }
   struct EntabCase {
     const char *text, *entabbed;
-  } entabs[] = {{"    x\n", "\tx\r\n"},        {"a b\n", "a b\r\n"},          {"abc x\n", "abc\tx\r\n"},
-                {"\t    x\n", "\t\tx\r\n"},    {"ab\t  x\n", "ab\t  x\r\n"},   {"a\rb  c\n", "a\rb\t c\r\n"},
-                {"        ", "\t\t\r\n"}};
+  } entabs[] = {{"    x\n", "\tx\n"},        {"a b\r\n", "a b\r\n"},      {"abc x\n", "abc\tx\n"},
+                {"\t    x\n", "\t\tx\n"},    {"ab\t  x\n", "ab\t  x\n"},   {"a\rb  c\n", "a\rb\t c\n"},
+                {"        ", "\t\t"}};
   gOptions.tool.toolTabSize = 4;
   for (const EntabCase &c : entabs) {
     std::string name = file("e.txt", c.text);
@@ -106,8 +106,8 @@ TEST_F(MaintenanceTest, DeleteSimulatedAndForReal) {
   EXPECT_EQ(1, gOptions.tool.protectedFiles);
 }
 
-// Wine cannot remove a link to a folder (its rmdir refuses a symbolic link), so the link
-// itself stays here; what matters is that nothing behind it is deleted.
+// Wine opens only what a link points to, so the link cannot be removed on its own and stays
+// here with a message; what matters is that nothing behind it is deleted.
 TEST_F(ToolTest, DeleteNeverFollowsAFolderLink) {
   std::string links = basetest::tempPath("delete_links");
   std::string tree = links + "\\tree";

@@ -61,6 +61,20 @@ TEST_F(Md5Test, ListsAreWrittenAndVerified) {
   EXPECT_EQ("info : 2 files checked.\n", console);
 }
 
+// The default list names the files as the walk saw them, full paths included: without a base
+// folder they are read as they stand.
+TEST_F(Md5Test, DefaultListsVerifyWithoutABaseFolder) {
+  std::string list = generate("-dir " + folder);
+  std::string console;
+  gOptions.quiet = 1;
+  EXPECT_EQ(0, verify(list, nullptr, &console));
+  EXPECT_EQ("OK. 2 files checked.\n", console);
+  tooltest::writeFile(folder + "\\sub\\b.txt", "changed\n");
+  MessageCapture capture;
+  EXPECT_EQ(kVerifyMismatch, verify(list, nullptr, &console));
+  EXPECT_EQ("MD5 mismatch: " + folder + "\\sub\\b.txt", capture.messages()[0].text);
+}
+
 TEST_F(Md5Test, ListLinesThatCannotBeUsed) {
   std::string digest = kAbcDigest;
   std::string upper = "900150983CD24FB0D6963F7D28E17F72";

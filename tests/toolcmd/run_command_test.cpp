@@ -72,8 +72,11 @@ TEST_F(RunTest, PlainNamesRunQuoted) {
   gOptions.quiet = 1;
   gOptions.tool.runTemplate = "cmd /c echo [#relfile]";
   std::string out = folder + "\\out dir\\result.txt";
-  EXPECT_EQ(0, run(folder + "\\a b&c.txt", out.c_str()));
-  EXPECT_EQ(0u, tooltest::readFile(out).find("[\"a b&c.txt\"] ")) << "the name is one quoted argument";
+  EXPECT_EQ(0, run(folder + "\\a b (c).txt", out.c_str()));
+  EXPECT_EQ(0u, tooltest::readFile(out).find("[\"a b (c).txt\"] ")) << "the name is one quoted argument";
+  gOptions.tool.runTemplate = "cmd /c echo [\"x #relfile\"] [\"#qrelfile\"]";
+  EXPECT_EQ(0, run(folder + "\\a b.txt", out.c_str()));
+  EXPECT_EQ(0u, tooltest::readFile(out).find("[\"x a b.txt\"] [\"a b.txt\"] ")) << "the template's quotes hold it";
   gCommandChain.collectText = 1;
   gOptions.quiet = 0;
   tooltest::OutputCapture console(stdout);
@@ -82,18 +85,24 @@ TEST_F(RunTest, PlainNamesRunQuoted) {
   std::vector<std::string> lines = tooltest::chainLines();
   ASSERT_EQ(2u, lines.size());
   EXPECT_EQ(":file " + folder + "\\plain.txt", lines[0]);
-  EXPECT_EQ(0u, lines[1].find("[\"plain.txt\"] "));
+  EXPECT_EQ(0u, lines[1].find("[\"x plain.txt\"] [\"plain.txt\"] ")) << lines[1];
 }
 
+// Each name would make the marker folder if the command processor read it as its own syntax.
 TEST_F(RunTest, HostileNamesAreRefused) {
-  gOptions.tool.runTemplate = "cmd /c echo #file";
-  std::string marker = folder + "\\marker.txt";
-  const std::string names[] = {folder + "\\a\" & echo x>\"" + marker, folder + "\\100%PATH%.txt",
-                               folder + "\\line\nend.txt"};
-  for (const std::string &name : names) {
-    MessageCapture capture;
-    EXPECT_EQ(9, run(name, (folder + "\\out.txt").c_str())) << name;
-    EXPECT_NE(std::string::npos, capture.only().find("not run: ")) << capture.only();
+  std::string marker = folder + "\\marker";
+  const char *templates[] = {"cmd /c echo #file", "cmd /c echo \"#file\"", "cmd /c echo #qfile"};
+  const std::string names[] = {"a\" & mkdir \"" + marker,  "a & mkdir " + marker, "a\" | mkdir \"" + marker,
+                               "a^& mkdir " + marker,          "100%PATH%.txt",      "a > " + marker,
+                               "a < x & mkdir " + marker,      "a!x!.txt",           "it's & mkdir " + marker,
+                               "line\nend & mkdir " + marker};
+  for (const char *pattern : templates) {
+    gOptions.tool.runTemplate = pattern;
+    for (const std::string &name : names) {
+      MessageCapture capture;
+      EXPECT_EQ(9, run(folder + "\\" + name, (folder + "\\out.txt").c_str())) << pattern << " " << name;
+      EXPECT_NE(std::string::npos, capture.only().find("skipped: ")) << capture.only();
+    }
   }
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(marker.c_str()));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + "\\out.txt").c_str()));

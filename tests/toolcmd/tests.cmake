@@ -14,3 +14,9 @@ set_tests_properties(test_toolcmd PROPERTIES FIXTURES_REQUIRED toolcmd_fixtures)
 # The replace self-test runs the console tool from its folder.
 add_dependencies(test_toolcmd pxk_tool)
 set_property(TEST test_toolcmd APPEND PROPERTY ENVIRONMENT "TARNWELL_PXK=${CMAKE_BINARY_DIR}/pxk.exe")
+# pxk.exe end to end: its commands against the standard tools, and the safety tables on
+# trees with real links, read-only files and hostile names.
+add_test(NAME test_pxk_console
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/toolcmd/pxk_console_test.py $<TARGET_FILE:pxk_tool>
+          ${CMAKE_BINARY_DIR}/testtmp/pxk_console)
+set_tests_properties(test_pxk_console PROPERTIES TIMEOUT 900 RESOURCE_LOCK desktop)

@@ -1,19 +1,55 @@
-// The file tool as a console program: a command word, its options and its files, run
-// through the library's dispatchers. It knows the replace command.
+// The file tool as a console program: a command word, its options and its files. Output goes
+// to standard output, messages to standard error; the exit code is 0 when every file was
+// handled, 1 when a file failed, and 9 when the command could not run.
 #include <cstdio>
 #include <cstring>
 
 #include "core/console.h"
 #include "core/library_startup.h"
-#include "toolcmd/replace_command_line.h"
+#include "core/options.h"
+#include "core/printers.h"
+#include "toolcmd/console/pxk_commands.h"
+#include "toolcmd/dispatchers.h"
+#include "toolcmd/tool_checks.h"
+
+namespace {
+
+void printUsage() {
+  printf("usage: pxk command [options] [folder] [masks]\n"
+         "       pxk command -help   shows the usage of one command\n"
+         "commands:\n");
+  for (const PxkCommand *command = kPxkCommands; command->word; command++) printf("  %s\n", command->usage);
+  printf("general options (any command): -quiet -verbose -sim -yes -case -to pattern -tofile name\n"
+         "  -since date -before date -text -bin -withdirs -norec -memlimit=n ...\n"
+         "exit code: 0 done, 1 a file failed, 9 the command could not run.\n");
+}
+
+int exitCode(int rc) {
+  if (rc >= 9) return 9;
+  if (rc || gFailedItems || gErrorCount.load() || gOptions.tool.tooLargeSkipped) return 1;
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
   initConsole();
-  int rc = 9;
-  if (argc >= 2 && !strcmp(argv[1], "replace"))
-    rc = runReplaceCommand(argc - 2, argv + 2);
-  else
-    fprintf(stderr, "usage: pxk replace [-yes] [-sim] [-case] -bylist patterns.txt file [-to target]\n");
+  if (argc < 2 || isHelpOption(argv[1])) {
+    printUsage();
+    return argc < 2 ? 9 : 0;
+  }
+  const PxkCommand *found = findPxkCommand(argv[1]);
+  if (!found) {
+    fprintf(stderr, "unknown command: %s - type \"pxk\" for the list of commands.\n", argv[1]);
+    return 9;
+  }
+  if (argc == 3 && isHelpOption(argv[2])) {
+    printf("usage: %s\n", found->usage);
+    return 0;
+  }
+  PxkCommand command = *found;
+  command.word = argv[1];
+  int rc = exitCode(command.run(command, argc - 2, argv + 2));
   shutdownToolLibrary();
   return rc;
 }

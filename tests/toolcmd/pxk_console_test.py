@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""pxk.exe end to end under Wine: its commands on a copied real tree against the standard
+tools, and the safety tables, each comparing the tree and a folder beside it with a pristine
+copy afterwards. Usage: pxk_console_test.py PXK.EXE WORK_FOLDER"""
+import filecmp
+import hashlib
+import os
+import shutil
+import stat
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, '..', '..'))
+WINE_RUN = os.path.join(SOURCE, 'scripts', 'wine-run.sh')
+PXK = os.path.abspath(sys.argv[1])
+WORK = os.path.abspath(sys.argv[2])
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print('FAIL:', what)
+
+
+def pxk(*args, stdin=None):
+    """Runs pxk.exe in the work folder: (exit code, standard output, standard error)."""
+    done = subprocess.run(['bash', WINE_RUN, PXK] + list(args), cwd=WORK, capture_output=True, input=stdin,
+                          timeout=300)
+    return done.returncode, done.stdout.replace(b'\r\n', b'\n'), done.stderr.decode('latin-1')
+
+
+def tool(*args):
+    return subprocess.run(list(args), cwd=WORK, capture_output=True, check=True).stdout
+
+
+def fresh(name):
+    path = os.path.join(WORK, name)
+    if os.path.lexists(path):
+        subprocess.run(['chmod', '-R', 'u+w', path])
+        shutil.rmtree(path)
+    os.makedirs(path)
+    return path
+
+
+def snapshot(path):
+    """Every entry below the folder: kind, link target or content digest, and write bit."""
+    entries = {}
+    for folder, dirs, files in os.walk(path):
+        for name in dirs + files:
+            full = os.path.join(folder, name)
+            info = os.lstat(full)
+            if stat.S_ISLNK(info.st_mode):
+                value = 'link ' + os.readlink(full)
+            elif stat.S_ISDIR(info.st_mode):
+                value = 'dir'
+            else:
+                with open(full, 'rb') as f:
+                    value = hashlib.md5(f.read()).hexdigest() + (' ro' if not info.st_mode & stat.S_IWUSR else '')
+            entries[os.path.relpath(full, path)] = value
+    return entries
+
+
+def same_as_pristine(path, pristine, what):
+    check(snapshot(path) == pristine, what + ': ' + str(sorted(set(snapshot(path).items()) ^ set(pristine.items()))))
+
+
+def real_tree():
+    """A copy of real source files and pictures, plus text with tabs and CR LF line ends."""
+    tree = fresh('real')
+    shutil.copytree(os.path.join(SOURCE, 'toolcmd'), os.path.join(tree, 'toolcmd'))
+    images = os.path.join(tree, 'images')
+    os.makedirs(images)
+    for name in sorted(os.listdir(os.path.join(SOURCE, 'resources', 'images')))[:4]:
+        shutil.copy(os.path.join(SOURCE, 'resources', 'images', name), images)
+    with open(os.path.join(tree, 'tabs.txt'), 'wb') as f:
+        f.write(b'a\tb\tc\n\tindented line\nno tab here\nx\t\ty 1234567\tz\n')
+    with open(os.path.join(tree, 'dos.txt'), 'wb') as f:
+        f.write(b'first line\r\nsecond\twith tab\r\nthird alpha\r\n')
+    return tree
+
+
+def files_of(tree, suffix=''):
+    found = []
+    for folder, _, files in os.walk(tree):
+        found += [os.path.join(folder, name) for name in files if name.endswith(suffix)]
+    return sorted(found)
+
+
+def win_name(path):
+    return os.path.relpath(path, WORK).replace('/', '\\')
+
+
+def test_against_standard_tools():
+    tree = real_tree()
+    rel = os.path.relpath(tree, WORK)
+    # md5gento against md5sum.
+    rc, out, err = pxk('md5gento', '-', rel)
+    ours = sorted(out.decode().splitlines())
+    theirs = sorted(line.replace('  ', ' *', 1).replace('/', '\\')
+                    for line in tool('md5sum', *[os.path.relpath(p, WORK) for p in files_of(tree)]).decode().splitlines())
+    check(rc == 0 and ours == theirs, 'md5gento equals md5sum: %d %s' % (rc, err))
+    # md5check verifies the default list without a base folder, and finds a changed file.
+    with open(os.path.join(WORK, 'real.md5'), 'wb') as f:
+        f.write(out)
+    rc, out, err = pxk('md5check', '-quiet', 'real.md5')
+    check(rc == 0 and b'OK. ' in out, 'md5check of the default list: %d %s %s' % (rc, out, err))
+    # grep -count against grep -c (files with hits).
+    rc, out, err = pxk('grep', 'include', '-count', rel, '*.cpp')
+    ours = {}
+    for line in out.decode().splitlines():
+        count, name = line.split(' : ')
+        ours[name] = int(count)
+    theirs = {}
+    for path in files_of(tree, '.cpp'):
+        count = int(subprocess.run(['grep', '-c', '-i', 'include', path], capture_output=True).stdout)
+        if count:
+            theirs[win_name(path)] = count
+    check(rc == 0 and ours == theirs, 'grep -count equals grep -c -i: %s' % err)
+    # detab against expand, crlf-to-lf against sed, each written beside with -to.
+    for word, options, reference in [('detab', ['-yes', '-tab=8'], ['expand', '-t', '8']),
+                                     ('crlf-to-lf', [], ['sed', '-e', 's/\r$//'])]:
+        for name in ['tabs.txt', 'dos.txt']:
+            source = os.path.join(rel, name)
+            target = os.path.join(WORK, word + '-' + name)
+            rc, _, err = pxk(word, *options, source, '-tofile', os.path.basename(target))
+            with open(target, 'rb') as f:
+                check(rc == 0 and f.read() == tool(*reference, source), '%s %s equals %s: %s' % (word, name, reference[0], err))
+    # hexdump digits against xxd -p, base64 against base64.
+    picture = os.path.relpath(files_of(os.path.join(tree, 'images'))[0], WORK)
+    rc, out, err = pxk('hexdump', '-mode=1', '-width=30', picture)
+    lines = out.decode().lower().splitlines()[1:]
+    check(rc == 0 and lines == tool('xxd', '-p', '-c', '30', picture).decode().splitlines(), 'hexdump equals xxd -p')
+    rc, out, err = pxk('base64', picture)
+    check(rc == 0 and out == tool('base64', '-w', '76', picture), 'base64 equals base64 -w 76: %s' % err)
+    with open(os.path.join(WORK, 'pic.b64'), 'wb') as f:
+        f.write(out)
+    done = subprocess.run(['bash', WINE_RUN, PXK, 'base64', '-decode', 'pic.b64'], cwd=WORK, capture_output=True)
+    with open(os.path.join(WORK, picture), 'rb') as f:
+        check(done.returncode == 0 and done.stdout == f.read(), 'base64 -decode gives the picture back')
+
+
+def test_every_word_answers_help():
+    rc, out, _ = pxk()
+    check(rc == 9 and b'usage: pxk command' in out, 'pxk alone prints the usage')
+    words = [line.split()[1] for line in out.decode().splitlines() if line.startswith('  pxk ')]
+    for word in words:
+        rc, out, err = pxk(word if not word.endswith('=') else word.split('=')[0] + '=x', '-help')
+        check(rc == 0 and out.startswith(b'usage: pxk '), 'pxk %s -help: %d %s' % (word, rc, err))
+    rc, _, err = pxk('nosuchcommand')
+    check(rc == 9 and 'unknown command' in err, 'an unknown word is refused')
+
+
+def test_every_word_reaches_its_command():
+    base = fresh('words')
+    for name, data in [('a.txt', b'alpha\tbeta\n    four\n'), ('sub/b.txt', b'gamma alpha\r\n'),
+                       ('data.part001', b'first half, '), ('data.part002', b'second half\n'),
+                       ('p.txt', b'/alpha/ALPHA/\n')]:
+        os.makedirs(os.path.dirname(os.path.join(base, name)), exist_ok=True)
+        with open(os.path.join(base, name), 'wb') as f:
+            f.write(data)
+    half = hashlib.md5(b'first half, second half\n').hexdigest()
+    # (arguments, standard input, exit code, text expected in the output or the messages)
+    table = [
+        (['md5cmp', 'words/a.txt', 'words/a.txt'], None, 0, b'same'),
+        (['md5cmp', 'words/a.txt', 'words/sub/b.txt'], None, 1, b'different'),
+        (['md5lines', 'words/a.txt'], None, 0, b'\n'),
+        (['snapto', '-', 'words', '*.txt'], None, 0, b'gamma alpha'),
+        (['list', 'words', '*.txt'], None, 0, b'words\\sub\\b.txt'),
+        (['find', 'alpha', '-lnum', 'words', '*.txt'], None, 0, b'0001 gamma alpha'),
+        (['scantab', 'words', '*.txt'], None, 0, b'words\\a.txt'),
+        (['filt', '-+gamma', 'words/sub/b.txt'], None, 0, b'gamma alpha'),
+        (['filt', '-+two'], b'one\ntwo\n', 0, b'two'),
+        (['filefilt', '-+beta', '-dir', 'words', '-file', '*.txt'], None, 0, b'alpha\tbeta'),
+        (['replace', '-sim', '-bylist', 'words/p.txt', 'words/a.txt'], None, 0, b''),
+        (['hexdump', '-mode=2', 'words/a.txt'], None, 0, b'0x61'),
+        (['urlenc', 'a b&c'], None, 0, b'a%20b%26c'),
+        (['urldec', 'a%20b%26c'], None, 0, b'a b&c'),
+        (['join', 'words/data.part001', '-out', 'words/joined.txt', '-md5', half], None, 0, b''),
+        (['join', 'words/data.part001', '-test', '-md5', '0' * 32], None, 1, b''),
+        (['csource', '-pack', '-name', 'blk', 'words/a.txt'], None, 0, b'blk_getBlock'),
+        (['toclip', 'words/a.txt'], None, 0, b''),
+        (['freezeto=words-bak', '-dir', 'words', '-zip'], None, 9, b'zip.exe'),
+        (['lf-to-crlf', 'words', 'a.txt', '-to', 'words\\#base.crlf'], None, 0, b''),
+        (['remcr', 'words', 'b.txt', '-to', 'words\\#base.lf'], None, 0, b''),
+        (['addcr', 'words', 'b.txt', '-to', 'words\\#base.cr'], None, 0, b''),
+    ]
+    for args, stdin, code, expected in table:
+        rc, out, err = pxk(*args, stdin=stdin)
+        check(rc == code and expected in out + err.encode('latin-1'), '%s: %d %s %s' % (args, rc, out[:300], err))
+    for name, data in [('joined.txt', b'first half, second half\n'), ('a.crlf', b'alpha\tbeta\r\n    four\r\n'),
+                       ('b.lf', b'gamma alpha\n'), ('b.cr', b'gamma alpha\r\n'),
+                       ('a.txt', b'alpha\tbeta\n    four\n')]:
+        with open(os.path.join(base, name), 'rb') as f:
+            check(f.read() == data, name + ' holds what its command wrote')
+
+
+def test_delete_never_follows_links():
+    base = fresh('del')
+    for name in ['target/kept.txt', 'tree/own.txt', 'tree/sub/deep.txt', 'tree/sub/inner/x.txt']:
+        os.makedirs(os.path.join(base, os.path.dirname(name)), exist_ok=True)
+        with open(os.path.join(base, name), 'w') as f:
+            f.write(name)
+    os.symlink('../target', os.path.join(base, 'tree', 'folderlink'))
+    os.symlink('../../target/kept.txt', os.path.join(base, 'tree', 'sub', 'filelink.txt'))
+    os.symlink('/nonexistent/pxk', os.path.join(base, 'tree', 'dangling'))
+    beside = snapshot(os.path.join(base, 'target'))
+    links = {k: v for k, v in snapshot(os.path.join(base, 'tree')).items() if v.startswith('link')}
+    for word, options in [('del', []), ('del', ['-withdirs']), ('rmtree', [])]:
+        rc, out, err = pxk(word, '-yes', *options, 'del\\tree')
+        check(snapshot(os.path.join(base, 'target')) == beside, '%s %s leaves the folder beside alone' % (word, options))
+        left = snapshot(os.path.join(base, 'tree'))
+        check(all(left.get(k) == v for k, v in links.items()), '%s %s leaves every link: %s' % (word, options, left))
+        check(not any(k.endswith('own.txt') or k.endswith('deep.txt') for k in left), '%s deletes the own files' % word)
+        check(rc == 1 and 'link left in place' in err, '%s %s reports the links it left: %d %s' % (word, options, rc, err))
+    # The tree named through a link is not entered either.
+    os.symlink('target', os.path.join(base, 'rootlink'))
+    rc, out, err = pxk('rmtree', '-yes', 'del\\rootlink')
+    check(snapshot(os.path.join(base, 'target')) == beside, 'a root that is a link is not followed')
+
+
+def test_run_refuses_hostile_names():
+    base = fresh('run')
+    tree = os.path.join(base, 'tree')
+    os.makedirs(tree)
+    names = ['a & mkdir m1', 'b^& mkdir m2', '100%PATH%.txt', "it's & mkdir m3", 'c!x! & mkdir m4', 'plain (1).txt']
+    for name in names:
+        with open(os.path.join(tree, name), 'w') as f:
+            f.write('x')
+    pristine = snapshot(base)
+    for template in ['cmd /c echo #file', 'cmd /c echo "#file"', 'cmd /c echo #qfile', 'cmd /c echo "[#qrelfile]"']:
+        rc, out, err = pxk('run', template, 'run\\tree')
+        check(rc == 1 and err.count('skipped: ') == 5, 'run %s skips the five hostile names: %d %s' % (template, rc, err))
+        check(b'plain (1).txt' in out and b'""' not in out, 'run %s runs the plain name once quoted: %s' % (template, out))
+        same_as_pristine(base, pristine, 'run %s makes no marker' % template)
+        check(not any(os.path.exists(os.path.join(WORK, m)) for m in ['m1', 'm2', 'm3', 'm4']), 'no marker in the work folder')
+
+
+def test_read_only_files_are_refused():
+    base = fresh('ro')
+    tree = os.path.join(base, 'tree')
+    os.makedirs(tree)
+    path = os.path.join(tree, 'locked.txt')
+    with open(path, 'wb') as f:
+        f.write(b'alpha\tbeta alpha\r\n        eight blanks\r\n')
+    os.chmod(path, 0o444)
+    with open(os.path.join(base, 'patterns.txt'), 'w') as f:
+        f.write('/alpha/gamma/\n')
+    with open(os.path.join(base, 'grow.txt'), 'w') as f:
+        f.write('/alpha/longer text/\n')
+    pristine = snapshot(base)
+    for args in [['detab', '-yes'], ['entab', '-yes'], ['lf-to-crlf'], ['crlf-to-lf'], ['addcr'], ['remcr'],
+                 ['rep', '-yes', '-bylist', 'ro\\patterns.txt'], ['rep', '-yes', '-bylist', 'ro\\grow.txt'],
+                 ['ffilt', '-rep', 'alpha', 'beta', '-write', '-yes', '-dir']]:
+        target = 'ro\\tree\\locked.txt' if args[0] == 'rep' else 'ro\\tree'
+        rc, out, err = pxk(*args, target)
+        check(rc != 0 and err.count('readonly file, cannot overwrite') == 1, '%s refuses the read-only file: %d %s' % (args, rc, err))
+        same_as_pristine(base, pristine, '%s leaves the read-only file and its protection' % args)
+
+
+def test_entab_skips_binary_files():
+    base = fresh('bin')
+    with open(os.path.join(base, 'data.bin'), 'wb') as f:
+        f.write(b'        \x00\x01        x\n')
+    pristine = snapshot(base)
+    rc, out, err = pxk('entab', '-yes', 'bin')
+    same_as_pristine(base, pristine, 'entab leaves a binary file')
+    check('skip' in err, 'entab says it skipped the binary file: %s' % err)
+
+
+def test_same_length_replace_in_place():
+    base = fresh('rep')
+    path = os.path.join(base, 'big.dat')
+    block = b'0123456789' * 9000 + b'needle' + b'abcdefghij' * 1000
+    with open(path, 'wb') as f:
+        f.write(block * 30)
+    with open(os.path.join(base, 'p.txt'), 'w') as f:
+        f.write('/needle/NEEDLE/\n')
+    before = os.stat(path)
+    rc, out, err = pxk('rep', '-yes', '-case', '-bylist', 'rep\\p.txt', 'rep\\big.dat')
+    after = os.stat(path)
+    with open(path, 'rb') as f:
+        check(rc == 0 and f.read() == block.replace(b'needle', b'NEEDLE') * 30, 'replace changes every hit: %s' % err)
+    check(before.st_ino == after.st_ino, 'the file was changed in place, not replaced by a copy')
+    check(sorted(os.listdir(base)) == ['big.dat', 'p.txt'], 'no second copy beside it: %s' % os.listdir(base))
+
+
+def main():
+    os.makedirs(WORK, exist_ok=True)
+    for test in [test_every_word_answers_help, test_every_word_reaches_its_command, test_against_standard_tools, test_delete_never_follows_links,
+                 test_run_refuses_hostile_names, test_read_only_files_are_refused, test_entab_skips_binary_files,
+                 test_same_length_replace_in_place]:
+        print('==', test.__name__)
+        test()
+    print('%d failures' % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
