@@ -221,7 +221,7 @@ void onFunctionKey(View *view, int key) {
       userKey(view, "f%d", key - VK_F1 + 1);
       break;
     case VK_F9:
-      view->executeCommand(2253, 0, 0);
+      if (!userKey(view, "f9")) view->executeCommand(2253, 0, 0);
       break;
     case VK_F10:
       if (userKey(view, "f10")) view->recomposeAndRepaint(24102);

@@ -5,6 +5,7 @@
 #include "app/message_log.h"
 #include "core/numbers.h"
 #include "interact/message_handler.h"
+#include "interact/user_key_commands.h"
 #include "view/view.h"
 
 namespace {
@@ -86,7 +87,7 @@ void View::onCtrlUp() {
 }
 
 // A CTRL key combination never counts as a CTRL tap.
-bool View::runUserKeyCommand(const char *, int) {
+bool View::runUserKeyCommand(const char *keyName, int) {
   if (gCtrlDown) forgetCtrlTap(this);
-  return false;
+  return runBoundUserCommand(this, keyName);
 }

@@ -180,6 +180,56 @@ char *MaskParser::scan(char *p, Operator *op) {
   return p;
 }
 
+// The escapable word behind a backslash at p, when a blank follows it.
+const char *escapedWordAt(const char *p) {
+  for (const char *word : kEscapableWords) {
+    size_t length = strlen(word);
+    if (!strncmp(p, word, length) && p[length] == ' ') return word;
+  }
+  return nullptr;
+}
+
+// " \AND ", " \OR ", " \NOT " and " \TAB " lose their backslash; the blank behind one escape
+// is the blank in front of the next. The places of escaped TAB words are marked literal.
+void removeEscapes(char *text, bool *literalTab) {
+  char *out = text;
+  for (const char *in = text; *in;) {
+    const char *word = in[0] == ' ' && in[1] == '\\' ? escapedWordAt(in + 2) : nullptr;
+    if (word) {
+      literalTab[out - text] = !strcmp(word, "TAB");
+      *out++ = ' ';
+      in += 2;
+      continue;
+    }
+    *out++ = *in++;
+  }
+  *out = 0;
+}
+
+// "TAB " at the start and each " TAB " become one TAB character, except where written escaped;
+// answers whether any did.
+bool convertTabWords(char *text, const bool *literalTab, bool escapedStart) {
+  bool converted = false;
+  char *out = text;
+  const char *in = text;
+  if (!escapedStart && startsWith(in, "TAB ")) {
+    *out++ = '\t';
+    in += 4;
+    converted = true;
+  }
+  while (*in) {
+    if (!literalTab[in - text] && startsWith(in, " TAB ")) {
+      *out++ = '\t';
+      in += 5;
+      converted = true;
+      continue;
+    }
+    *out++ = *in++;
+  }
+  *out = 0;
+  return converted;
+}
+
 void MaskParser::storeTerm(char *term, uint8_t type) {
   bool escapedStart = false;
   if (options->operatorsOn && term == work && term[0] == '\\' &&
@@ -190,21 +240,10 @@ void MaskParser::storeTerm(char *term, uint8_t type) {
   char *slot = expr->terms[expr->termCount];
   strcopy(slot, term, kSearchTermCopy);
   if (options->operatorsOn) {
-    // TAB words first: an escaped one, " \TAB ", is no TAB word and stays literal.
-    bool tab = false;
-    if (!escapedStart && startsWith(slot, "TAB ")) {
-      slot[0] = '\t';
-      memmove(slot + 1, slot + 4, strlen(slot + 4) + 1);
-      tab = true;
-    }
-    if (replaceInPlace(slot, " TAB ", "\t")) tab = true;
-    if (tab) expr->hasTabTerm = 1;
-    for (const char *word : kEscapableWords) {
-      char escaped[12], plain[12];
-      snprintf(escaped, sizeof escaped, " \\%s ", word);
-      snprintf(plain, sizeof plain, " %s ", word);
-      replaceInPlace(slot, escaped, plain);
-    }
+    // Escapes go before TAB words, so that an escaped TAB word stays the literal word.
+    bool literalTab[kSearchTermSize] = {};
+    removeEscapes(slot, literalTab);
+    if (convertTabWords(slot, literalTab, escapedStart)) expr->hasTabTerm = 1;
     replaceInPlace(slot, "**", "*");
   }
   mapChars(map, slot);

@@ -187,26 +187,38 @@ color shl-strings 707070
    Modifiers: alt, ctrl and shift, in this alphabetical order, for example
    ctrl+shift+f9 (shift+ctrl+f9 is refused).
 
-   Keys: f5 to f12, 0 to 9, a to z, mbuttondown and mbuttonup (the middle
-   mouse button), xbutton1down to xbutton9up (extra mouse buttons) and
-   num0down to num9up (the numeric keypad; while such a key is bound the
-   keypad digits reach the views untranslated).
+   Keys: f6 to f12, 0 to 9 with ctrl, 1 to 6 with alt, a to z with ctrl
+   (not r and s), mbuttondown and mbuttonup (the middle mouse button),
+   xbutton1down to xbutton9up (extra mouse buttons) and num0down to
+   num9up (the numeric keypad; while such a key is bound the keypad digits
+   reach the views untranslated). A bound key no longer does its own work.
 
    Commands:
-     find text         type the text into the find mask
+     find text         type the text into the find mask and search
      path text         type the text into the path mask
-     view n            activate view number n
+     view n            activate view number n; the following commands
+                       act on it
      load path         load a folder, archive or file
      reload            reload changed files
-     clip              copy the current line
-     run program args  start a program
+     clip              copy the line under the mouse
+     run program args  start a program. It is started directly, not
+                       through a command processor: no chaining or
+                       redirection. Each word is one argument, double
+                       quotes keep blanks within a word, and a variable's
+                       value stays within its word even when it holds
+                       blanks.
    Variables:
      $clipline         the first line of the clipboard
-     $absfile          the full name of the current file
-     $line             the current line number
+     $absfile          the full name of the file under the mouse
+     $line             the number of the line under the mouse in its file
      $word             the word under the mouse
+   A command that cannot run (a variable without a value, a program that
+   cannot be started) stops its user command and says why in the status
+   line. The setting userkeys and the user keys button switch all user
+   commands off and on; a right click on that button lists them.
 
-   Examples (remove the leading blanks to activate them):
+   Examples (remove the blanks in front of "on" to activate them; the
+   command lines keep theirs):
 
      on key ctrl+f9
         find class $word
@@ -215,6 +227,8 @@ color shl-strings 707070
         find TODO
      on key num5down
         view 2
+     on key ctrl+e
+        run notepad $absfile
 */
 
 /*

@@ -207,6 +207,8 @@ void View::moveTo(int x, int y, int w, int h) {
     SetWindowPos(hwnd, maximized ? HWND_TOPMOST : HWND_NOTOPMOST, winX, winY, winW, winH,
                  SWP_SHOWWINDOW | SWP_NOACTIVATE);
   moving = 0;
+  // setRect measured the window before it moved; its rows follow the new client size.
+  if (cellHeight) recalcLayout();
   scrollMaskFields();
   recomposeAndRepaint(21010);
 }

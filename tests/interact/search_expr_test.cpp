@@ -65,6 +65,14 @@ TEST_F(SearchExprTest, OperatorsSplitTheMaskIntoTypedTerms) {
       {"a TAB b", "01:a\tb", 0, 1, 0, 1},
       {"\\TAB x", "01:tab x", 0, 0, 0, 1},
       {"a \\TAB b", "01:a tab b", 0, 0, 0, 1},
+      // Escapes lose their backslash before TAB words are converted; the blank behind one
+      // escape is the blank in front of the next.
+      {"TAB \\AND x", "01:\tand x", 0, 1, 0, 1},
+      {"a \\OR \\OR b", "01:a or or b", 0, 0, 0, 1},
+      {"a \\NOT \\TAB \\AND b", "01:a not tab and b", 0, 0, 0, 1},
+      {"a \\TAB TAB b", "01:a tab\tb", 0, 1, 0, 1},
+      {"\\TAB \\NOT x", "01:tab not x", 0, 0, 0, 1},
+      {"a \\TAB", "01:a \\tab", 0, 0, 0, 1},
       {"Foo OR BAR", "01:foo 02:bar", 0, 0, 0, 0},
   };
   for (const ParseCase &c : cases) {

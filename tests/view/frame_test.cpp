@@ -263,6 +263,36 @@ TEST_F(FrameWindows, MenuGreysTheAssistanceItems) {
   EXPECT_EQ(a.left, b.left);
 }
 
+// The rows of every view follow its window at once: the find and path rows stay at its own
+// bottom, the last text row whole, both when stacking and when going back side by side.
+TEST_F(FrameWindows, TilingFitsEveryViewsRowsToItsNewHeight) {
+  gMasterFrame.insertView(0);
+  gMasterFrame.insertView(1);
+  ASSERT_EQ(2, gViewCount);
+  auto rowsOf = [](int i) { return gViewTable[i]->rows; };
+  auto expectRowsFit = [](const char *layout) {
+    for (int i = 1; i <= gViewCount; i++) {
+      View *view = gViewTable[i];
+      ASSERT_GT(view->cellHeight, 0);
+      RECT client;
+      GetClientRect(view->hwnd, &client);
+      int room = client.bottom - 18;
+      EXPECT_LE(view->rows * view->cellHeight, room) << layout << " view " << i;
+      EXPECT_GT((view->rows + 1) * view->cellHeight, room) << layout << " view " << i;
+    }
+  };
+  int sideRows = rowsOf(1);
+  expectRowsFit("side by side");
+  gMasterFrame.toggleTiling();
+  ASSERT_EQ(1, gMasterFrame.stackedTiling);
+  expectRowsFit("stacked");
+  EXPECT_LT(rowsOf(1), sideRows);
+  gMasterFrame.toggleTiling();
+  expectRowsFit("back side by side");
+  EXPECT_EQ(sideRows, rowsOf(1));
+  EXPECT_EQ(sideRows, rowsOf(2));
+}
+
 TEST_F(FrameWindows, FrameModesIsolatedAndOverscan) {
   gMasterFrame.insertView(0);
   gMasterFrame.insertView(1);
