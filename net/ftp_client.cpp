@@ -273,7 +273,7 @@ int FtpClient::list(const char *listPath, CoiTable *table, const char *dirUrl) {
   if (rc) return fail(printNetError("ftp list error: %s", listPath) + 9);
   if (source == control) return 0;
   fail(0);
-  while ((line = readLine(nullptr, 0))) {
+  for (int lines = 0; lines < kAnswerLineLimit && (line = readLine(nullptr, 0)); lines++) {
     int code = atoi(line);
     if (code >= 400) return printError("ftp list error: %s", line) + 9;
     if (code >= 200) return 0;
@@ -467,6 +467,7 @@ int FtpClient::closeFile() {
 }
 
 int FtpClient::readSkipReply(TcpCon *con) {
+  AnswerDeadline deadline(con);
   const char *line = con->readLine(reply, kFtpReplyRoom);
   if (!line) return transportFailure("kvt stream cut off before the reply");
   if (!startsWith(line, "SKIP ")) return 0;
