@@ -300,13 +300,11 @@ TEST_F(HttpTest, SilentServerEndsAtTheLimitAndAtOnceOnAbort) {
 }
 
 // The one measurement at the real wait: a server that sends its head one byte a second is
-// given up at 30 s, not when it stops trickling after 70 s. It runs as the test
-// test_net_full_wait, beside the others.
+// given up at 30 s, not when it stops trickling after 70 s.
 TEST_F(HttpTest, TrickledHeadIsGivenUpAtTheWaitLimit) {
-  if (!getenv("TARNWELL_NET_FULL_WAIT")) GTEST_SKIP() << "runs as test_net_full_wait";
   int rc = 0;
   int64_t start = GetTickCount64();
-  stream(httpUrl("/trickle-head?unlogged"), &rc);
+  stream(httpUrl("/trickle-head"), &rc);
   int64_t elapsed = GetTickCount64() - start;
   EXPECT_EQ(9, rc);
   EXPECT_GE(elapsed, 29500);

@@ -11,7 +11,7 @@ leave them behind.
 The HTTP server answers from a table of scripted responses keyed by path. A request line with
 an absolute URL (the proxy form) is answered the same way after the scheme and host are taken
 off; /echo sends back the exact request head, so the tests see the bytes the client sent, and
-/log the request lines since the last /log (a query "?unlogged" keeps a request out of it).
+/log the request lines since the last /log.
 Hostile answers: heads that trickle, never end or are cut off, bodies longer than they say,
 redirects to other schemes.
 
@@ -250,8 +250,7 @@ class HttpHandler(socketserver.BaseRequestHandler):
             host = rest.split("/", 1)[0]
             target = "/" + rest.split("/", 1)[1] if "/" in rest else "/"
         path = target.split("?", 1)[0]
-        # A request of a test that runs beside the others stays out of their log.
-        if path != "/log" and not target.endswith("?unlogged"):
+        if path != "/log":
             with _log_lock:
                 _log.append(first)
         answer = route(method, path, head, host)

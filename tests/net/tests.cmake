@@ -7,7 +7,3 @@ add_test(NAME net_servers_stop COMMAND /usr/bin/python3 ${net_servers} stop ${ne
 set_tests_properties(net_servers_start PROPERTIES FIXTURES_SETUP net_servers)
 set_tests_properties(net_servers_stop PROPERTIES FIXTURES_CLEANUP net_servers)
 set_tests_properties(test_net PROPERTIES FIXTURES_REQUIRED net_servers TIMEOUT 600)
-# The one measurement at the real 30 s wait runs beside the others, not after them.
-add_test(NAME test_net_full_wait COMMAND test_net --gtest_filter=HttpTest.TrickledHeadIsGivenUpAtTheWaitLimit)
-set_tests_properties(test_net_full_wait PROPERTIES FIXTURES_REQUIRED net_servers TIMEOUT 300
-  ENVIRONMENT "TARNWELL_NET_FULL_WAIT=1;TARNWELL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp/net")
