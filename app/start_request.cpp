@@ -113,7 +113,11 @@ int decideStartRequest(char *rest, int size, StartRequest *request) {
       request->folderLoad = 1;
     } else {
       gConfigTable.setWorkspacePath(token, true);
-      if (singleFileKind(item) == kStartCollection) {
+      // A URL is not read before the first view exists: its download is the load's, on the
+      // loader thread, where the user sees it and can stop it.
+      if (isUrl(token)) {
+        request->urlFile = 1;
+      } else if (singleFileKind(item) == kStartCollection) {
         request->loadKind = kStartCollection;
         path = false;
       }

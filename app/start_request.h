@@ -18,6 +18,7 @@ struct StartRequest {
   uint8_t help;        // a help word was the whole rest
   uint8_t intro;       // the set gets the intro collection
   uint8_t folderLoad;  // the single token is a folder (or an archive walked as one)
+  uint8_t urlFile;     // the single token is a URL of a file, read only by the load
   int32_t loadKind;    // StartLoadKind
   int32_t tokens;      // blanks outside double quotes plus one
 };

@@ -111,7 +111,9 @@ int loadIntoStore(View *view, const StartRequest &request, const char *rest) {
   if (request.loadKind == kStartCollection && gColorTextMode) {
     rc = feedColourText(rest);
   } else {
-    gReadSnapfilesDirect = request.loadKind == kStartCollection;
+    // A snapfile behind a URL is known only once it is downloaded: it is then read as the
+    // collection it is, as a local one is.
+    gReadSnapfilesDirect = request.loadKind == kStartCollection || request.urlFile;
     int files = 0, dirs = 0;
     int64_t bytes = 0;
     rc = runDirLoaderThread(view, 2, &files, &dirs, &bytes);

@@ -214,6 +214,7 @@ struct CoiData {
   uint8_t textMode;
   int64_t bytesRead;
   char reason[46];
+  uint8_t downloadFailed;  // a URL whose download failed is not requested again
   uint8_t listed;
   uint8_t readSinceOpen;
   int64_t openTick;

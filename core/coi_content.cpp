@@ -42,6 +42,8 @@ int Coi::open(const char *mode) {
   resetTransferStats();
   CoiData *record = data();
   if (!record) return 9;
+  // A failed download keeps its reason: asking again would only repeat the failure and its wait.
+  if (record->downloadFailed) return 9;
   record->reason[0] = 0;
   if (archiveEntryKind() && loadElement()) return 9;
   freeLineWindow();
@@ -387,10 +389,7 @@ int Coi::loadContent(char **buffer, int64_t *size) {
   if (!record->content) {
     int rc;
     if (isNet()) {
-      char *bytes;
-      int64_t length;
-      rc = readWhole(gMemLimit, &bytes, &length);
-      if (!rc) setContent(bytes, length, 0);
+      rc = openNet();
     } else if (archiveEntryKind()) {
       rc = loadElement() ? 9 : record->content ? 0 : printError("unable to read: %s", name()) + 9;
     } else {

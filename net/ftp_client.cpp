@@ -3,6 +3,7 @@
 #include <io.h>
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "core/options.h"
 #include "core/printers.h"
 #include "core/strings.h"
+#include "core/tables.h"
 #include "net/url_parts.h"
 
 char gFtpPassword[100] = "pxk161@";
@@ -40,7 +42,7 @@ FtpClient::~FtpClient() {
 void FtpClient::reset() {
   control = data = nullptr;
   pasvReply = nullptr;
-  host[0] = parsed[0] = reply[0] = 0;
+  host[0] = parsed[0] = reply[0] = failure[0] = 0;
   path = nullptr;
   port = 21;
   loggedIn = kvtMode = 0;
@@ -65,23 +67,34 @@ void FtpClient::endDownload() {
 
 int FtpClient::parseUrl(const char *url) { return splitUrl(url, "ftp://", 21, parsed, host, &port, &path); }
 
-char *FtpClient::readLine(char *buffer, int size) { return control ? control->readLine(buffer, size) : nullptr; }
+// A control line is a reply: it must come whole within one wait.
+char *FtpClient::readLine(char *buffer, int size) {
+  if (!control) return nullptr;
+  AnswerDeadline deadline(control);
+  return control->readLine(buffer, size);
+}
 
 int FtpClient::sendLine(const char *text) { return control ? control->sendLine(text) : 9; }
 
 int FtpClient::readReply() {
   reply[0] = 0;
+  AnswerDeadline deadline(control);
+  int64_t bytes = 0;
   const char *line;
-  do {
+  for (int lines = 1;; lines++) {
     line = readLine(reply, kFtpReplyRoom);
     if (!line) return 0;
-  } while (strlen(line) >= 4 && line[3] == '-');
+    bytes += static_cast<int64_t>(strlen(line)) + 2;
+    if (strlen(line) < 4 || line[3] != '-') break;
+    if (lines >= kAnswerLineLimit || bytes > kAnswerByteLimit)
+      return printError("wrong server reply: longer than %d bytes or %d lines", kAnswerByteLimit, kAnswerLineLimit) - 1;
+  }
   return atoi(line);
 }
 
 // A reply of 400 or more ends the login with the server's text.
 int FtpClient::refuseReply(int code, const char *what) {
-  if (code) printError("ftp: %s refused by the server: %s", what, reply);
+  if (code > 0) printError("ftp: %s refused by the server: %s", what, reply);
   logout();
   return 9;
 }
@@ -90,11 +103,11 @@ int FtpClient::login(const char *toHost, int toPort) {
   free(loginHost);
   loginHost = nullptr;
   logout();
-  if (connect(toHost, toPort, &control)) return printError("ftp login failed: %s:%d", toHost, toPort) + 9;
+  if (connect(toHost, toPort, &control)) return printNetError("ftp login failed: %s:%d", toHost, toPort) + 9;
   int code = readReply();
-  if (!code) {
+  if (code <= 0) {
     logout();
-    return printError("ftp: wrong server hello: %s", toHost) + 9;
+    return (code ? 0 : printNetError("ftp: wrong server hello: %s", toHost)) + 9;
   }
   if (code >= 400) return refuseReply(code, "connection");
   if (const char *mark = strstr(reply, ". kvt ")) {
@@ -109,20 +122,20 @@ int FtpClient::login(const char *toHost, int toPort) {
   }
   if (sendLine("USER anonymous")) return refuseReply(0, "login");
   code = readReply();
-  if (!code || code >= 400) return refuseReply(code, "login");
+  if (code <= 0 || code >= 400) return refuseReply(code, "login");
   // 230: the user name alone was enough.
   if (code != 230) {
     if (control->sendLineFormat("PASS %s", gFtpPassword)) return refuseReply(0, "login");
     code = readReply();
-    if (!code) {
+    if (code <= 0) {
       logout();
-      return printError("ftp: wrong login reply: %s", toHost) + 9;
+      return (code ? 0 : printNetError("ftp: wrong login reply: %s", toHost)) + 9;
     }
     if (code >= 400) return refuseReply(code, "login");
   }
   if (sendLine("TYPE I")) return refuseReply(0, "binary type");
   code = readReply();
-  if (!code || code >= 400) return refuseReply(code, "binary type");
+  if (code <= 0 || code >= 400) return refuseReply(code, "binary type");
   loggedIn = 1;
   loginHost = strdup(toHost);
   return 0;
@@ -169,8 +182,19 @@ int FtpClient::openPassive(TcpCon **out) {
   return 0;
 }
 
+// Shows a skipped listing line with its control characters as '?'.
+static int skipListingLine(const char *why, const char *line) {
+  char shown[200];
+  strcopy(shown, line, sizeof shown);
+  for (char *c = shown; *c; c++)
+    if (static_cast<unsigned char>(*c) < 0x20) *c = '?';
+  return printWarning("%s in listing, skipping: %s\n", why, shown) + 1;
+}
+
 int parseListingLine(const char *line, CoiTable *table, const char *dirUrl) {
   char whole[290], split[290];
+  // A name is taken as it is or not at all: one cut or changed would be retrieved as another.
+  if (strlen(line) >= sizeof whole) return skipListingLine("line too long for the name field", line);
   strcopy(whole, line, sizeof whole);
   strcopy(split, line, sizeof split);
   const char *fields[15];
@@ -198,6 +222,8 @@ int parseListingLine(const char *line, CoiTable *table, const char *dirUrl) {
     printf("] skip, size=%s: %s\n", fields[4], name);
     return 1;
   }
+  for (const char *c = name; *c; c++)
+    if (static_cast<unsigned char>(*c) < 0x20) return skipListingLine("control character in a name", line);
   // A name is one part of the folder: never "." or "..", no path or drive of its own.
   if (!strcmp(name, ".") || !strcmp(name, "..") || strpbrk(name, "/\\:"))
     return printWarning("unsafe name in listing, skipping: %s\n", name) + 1;
@@ -206,8 +232,6 @@ int parseListingLine(const char *line, CoiTable *table, const char *dirUrl) {
   const char *separator = urlLength && dirUrl[urlLength - 1] == '/' ? "" : "/";
   if (snprintf(childName, sizeof childName, "%s%s%s", dirUrl, separator, name) >= static_cast<int>(sizeof childName))
     return printWarning("name too long in listing, skipping: %s\n", name) + 1;
-  for (char *c = childName; *c; c++)
-    if (static_cast<unsigned char>(*c) < 0x20) *c = '_';
   parseDateTime(timeText, &time);
   Coi *child = new (std::nothrow) Coi(childName, dirUrl);
   if (!child) return printError("out of memory: coi.ctr.1") + 9;
@@ -241,35 +265,72 @@ int FtpClient::list(const char *listPath, CoiTable *table, const char *dirUrl) {
     return rc;
   };
   const char *line = readLine(nullptr, 0);
-  if (!line) return fail(printError("ftp list failed: %s", listPath) + 9);
+  if (!line) return fail(printNetError("ftp list failed: %s", listPath) + 9);
   // 150, or 125 from servers whose data connection is open already.
   if (line[0] != '1') return fail(printError("ftp error: %s", line) + 9);
-  char entry[kLineBufferSize];
-  // A plain listing runs until the server closes the data connection.
-  while (const char *text = source->readLine(entry, sizeof entry)) {
-    if (source == control && startsWith(text, "226 ")) return 0;
-    if (parseListingLine(text, table, dirUrl) > 1) return fail(9);
-  }
-  if (source == control || source->broken || gAbortFlag.load(std::memory_order_relaxed))
-    return fail(printError("ftp list error: %s", listPath) + 9);
+  int rc = readListing(source, table, dirUrl);
+  if (rc == 9) return fail(9);
+  if (rc) return fail(printNetError("ftp list error: %s", listPath) + 9);
+  if (source == control) return 0;
   fail(0);
-  while ((line = readLine(nullptr, 0))) {
+  for (int lines = 0; lines < kAnswerLineLimit && (line = readLine(nullptr, 0)); lines++) {
     int code = atoi(line);
     if (code >= 400) return printError("ftp list error: %s", line) + 9;
     if (code >= 200) return 0;
     printNote("%s", line);
   }
-  return printError("ftp list error: %s", listPath) + 9;
+  return printNetError("ftp list error: %s", listPath) + 9;
+}
+
+int FtpClient::readListing(TcpCon *source, CoiTable *table, const char *dirUrl) {
+  char entry[kLineBufferSize];
+  StringTable bareLf;
+  bool crlf = false, inPiece = false;
+  int length, rc = 1;
+  while (char *text = source->readRawLine(entry, sizeof entry, &length)) {
+    bool piece = inPiece;
+    inPiece = !length || text[length - 1] != '\n';
+    if (piece || inPiece) {
+      if (!piece) skipListingLine("line too long for the name field", text);
+      continue;
+    }
+    bool withCr = length > 1 && text[length - 2] == '\r';
+    int textLength = length - (withCr ? 2 : 1);
+    text[textLength] = 0;
+    if (source == control && startsWith(text, "226 ")) {
+      rc = 0;
+      break;
+    }
+    if (static_cast<int>(strlen(text)) < textLength) {
+      skipListingLine("control character in a name", text);
+    } else if (!withCr) {
+      if (crlf) skipListingLine("line break in a name", text);
+      else if (bareLf.insert(text, -1)) return 9;
+    } else {
+      crlf = true;
+      if (parseListingLine(text, table, dirUrl) > 1) return 9;
+    }
+  }
+  // A plain listing runs until the server closes the data connection.
+  if (source != control && !source->broken && !netStopped()) rc = 0;
+  for (int i = 0; !rc && i < bareLf.size(); i++) {
+    const char *text = bareLf.get(i, __LINE__);
+    if (crlf) skipListingLine("line break in a name", text);
+    else if (parseListingLine(text, table, dirUrl) > 1) return 9;
+  }
+  return rc;
 }
 
 int FtpClient::openFile(const char *filePath, const char *mode) {
   if (strcmp(mode, "rb")) return printError("cannot open ftp file, only read supported: %s", filePath) + 9;
   endDownload();
-  if (!control) return 10;
+  failure[0] = 0;
+  if (!control) return transportFailure("not connected");
   if (kvtMode) return openKvt(filePath);
-  if (openPassive(&data) || control->sendLineFormat("RETR %s", filePath)) return 10;
+  if (openPassive(&data)) return transportFailure("no passive data connection");
+  if (control->sendLineFormat("RETR %s", filePath)) return transportFailure("connection closed before RETR");
   const char *line = readLine(nullptr, 0);
-  if (!line) return 10;
+  if (!line) return transportFailure("connection closed before the reply to RETR");
   if (line[0] != '1') {
     closeConnection(data);
     data = nullptr;
@@ -286,7 +347,9 @@ int FtpClient::openFile(const char *filePath, const char *mode) {
 // A kvt open: the reply, then the metadata block; the file bytes follow on the control
 // connection. After a failure the connection is out of step, so the client logs out.
 int FtpClient::openKvt(const char *filePath) {
-  if (control->sendLineFormat(gKvtBulkMode ? "SGET %s" : "SOPEN %s", filePath) || readSkipReply(control)) return 10;
+  const char *command = gKvtBulkMode ? "SGET" : "SOPEN";
+  if (control->sendLineFormat("%s %s", command, filePath)) return transportFailure("kvt connection closed before %s", command);
+  if (int rc = readSkipReply(control)) return rc;
   if (strncmp(reply, "200", 3)) return printError("ftp: cannot open %s: %s", filePath, reply) + 9;
   uint32_t metaLength = 0;
   uint8_t meta[kKvtMetaLimit];
@@ -338,7 +401,12 @@ int FtpClient::readDownload(char *destination, int size) {
     dlRequested += ask;
   }
   int64_t got = control->readExact(destination, size);
-  if (got <= 0) return -1;
+  if (got <= 0) {
+    if (!control->broken)
+      printNetError("kvt stream cut off after %lld of %lld bytes: %s", static_cast<long long>(dlTotal - dlRemaining),
+                    static_cast<long long>(dlTotal), dlName);
+    return -1;
+  }
   if (blockMode) dlRequested -= got;
   if (dlMd5) dlMd5->update(destination, got);
   dlRemaining -= got;
@@ -399,12 +467,23 @@ int FtpClient::closeFile() {
 }
 
 int FtpClient::readSkipReply(TcpCon *con) {
+  AnswerDeadline deadline(con);
   const char *line = con->readLine(reply, kFtpReplyRoom);
-  if (!line) return 9;
+  if (!line) return transportFailure("kvt stream cut off before the reply");
   if (!startsWith(line, "SKIP ")) return 0;
   int skip = atoi(line + 5);
-  if (skip < 0 || skip > kFtpReplyRoom || con->readExact(reply, skip) < skip) return 9;
-  return con->readLine(reply, kFtpReplyRoom) ? 0 : 9;
+  if (skip < 0 || skip > kFtpReplyRoom) return printError("kvt: SKIP of %d bytes refused (at most %d)", skip, kFtpReplyRoom) + 9;
+  int64_t got = con->readExact(reply, skip);
+  if (got < skip) return transportFailure("kvt stream cut off after %lld of %d skipped bytes", static_cast<long long>(got), skip);
+  return con->readLine(reply, kFtpReplyRoom) ? 0 : transportFailure("kvt stream cut off after %d skipped bytes", skip);
+}
+
+int FtpClient::transportFailure(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vsnprintf(failure, sizeof failure, format, args);
+  va_end(args);
+  return 10;
 }
 
 int FtpClient::readInt32(TcpCon *con, uint32_t *value, const char *label) {

@@ -50,6 +50,7 @@ struct FtpClient : TcpCore {
   uint8_t dlFailed;     // a read failed: the session is out of step and ends with the close
   uint8_t dlDigest[16];
   PXKMD5 *dlMd5;
+  char failure[160];  // what the last open that answered 10 found
 
   explicit FtpClient(const char *poolName);
   ~FtpClient();
@@ -67,7 +68,8 @@ struct FtpClient : TcpCore {
   int openPassive(TcpCon **out);
   // The entries of a folder as child items of the folder URL into the table.
   int list(const char *listPath, CoiTable *table, const char *dirUrl);
-  // 0, 9, or 10 for a transport failure (the caller may log in again and retry).
+  // 0, 9, or 10 for a transport failure, which failure describes (the caller may log in
+  // again and retry).
   int openFile(const char *filePath, const char *mode);
   // The count, 0 at the end, -1 on a failure (reported).
   int read(char *destination, int size);
@@ -83,6 +85,14 @@ struct FtpClient : TcpCore {
 
  private:
   int refuseReply(int code, const char *what);
+  // Describes a transport failure in failure; 10.
+  int transportFailure(const char *format, ...) __attribute__((format(gnu_printf, 2, 3)));
+  // The lines of a listing from the source as children of the folder URL. A name is taken as
+  // it came or skipped with a warning: a line too long for the name field, a name with a
+  // control character, or with a line break (a line that ends in LF alone where the others
+  // end in CR LF). 0 at the end ("226 " on the control connection, or the end of the data),
+  // 1 when the source failed, 9 when a child could not be added.
+  int readListing(TcpCon *source, CoiTable *table, const char *dirUrl);
   int openKvt(const char *filePath);
   int readDownload(char *destination, int size);
   void readAway();

@@ -1,5 +1,6 @@
 #include "net/http_client.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,19 @@ int HttpClient::interpretHeader(Coi *item) {
   return 0;
 }
 
+// "HTTP/", a version, blanks and a three-digit status: the status, else -1.
+static int statusOfLine(const char *line) {
+  if (strncmp(line, "HTTP/", 5)) return -1;
+  const char *version = line + 5;
+  const char *blank = skipChars(version, "0123456789.");
+  if (blank == version || (*blank != ' ' && *blank != '\t')) return -1;
+  const char *code = skipWhite(blank);
+  for (int i = 0; i < 3; i++)
+    if (code[i] < '0' || code[i] > '9') return -1;
+  if (code[3] && code[3] != ' ' && code[3] != '\t') return -1;
+  return atoi(code);
+}
+
 int HttpClient::readHeaders(int *status, const char *urlText, Coi *item) {
   *status = 0;
   chunked = 0;
@@ -142,8 +156,10 @@ int HttpClient::readHeaders(int *status, const char *urlText, Coi *item) {
   chunkHeld = 0;
   if (!conn) return printError("int. #175293 missing connection") + 9;
   if (!item || !item->headerTable()) return printError("out of memory, cannot read headers") + 9;
+  // The head must come whole within one wait: a server trickling it cannot hold the load.
+  AnswerDeadline deadline(conn);
   char *line = readLine(nullptr, 0);
-  if (!line) return printError("http: no answer from server: %s", urlText) + 9;
+  if (!line) return printNetError("http: no answer from server: %s", urlText) + 9;
   line = skipChars(line, " \t");
   if (*line == '<') {
     // A body without a head: its first line is the first thing the body hands out.
@@ -155,18 +171,43 @@ int HttpClient::readHeaders(int *status, const char *urlText, Coi *item) {
     memcpy(savedLine + length, "\n", 2);
     return 0;
   }
-  const char *number = skipToWhite(line);
-  *status = *number ? atoi(skipWhite(number)) : 0;
+  *status = statusOfLine(line);
+  if (*status < 0) return printError("http: wrong status line on %s: \"%.60s\"", urlText, line) + 9;
   if (*status >= 400) return printError("%.40s: %s", line, urlText) + 9;
-  while ((line = readLine(nullptr, 0)) && *line) {
-    if (parseHeaderLine(line)) {
+  int64_t headBytes = static_cast<int64_t>(strlen(line)) + 2;
+  for (int lines = 1; (line = readLine(nullptr, 0)) && *line; lines++) {
+    headBytes += static_cast<int64_t>(strlen(line)) + 2;
+    bool tooLong = lines >= kAnswerLineLimit || headBytes > kAnswerByteLimit;
+    if (tooLong || parseHeaderLine(line)) {
       printError("wrong http header on object: %s", urlText);
+      if (tooLong) return printNote("header longer than %d bytes or %d lines\n", kAnswerByteLimit, kAnswerLineLimit) + 9;
       return printNote("header line is: %s\n", line) + 9;
     }
     if (interpretHeader(item)) return 9;
   }
-  if (!line && conn->broken) return 9;
+  // A head that ends without its blank line was cut off: what follows is no body.
+  if (!line) return (conn->broken ? 0 : printNetError("download incomplete: %s, the response head was cut off", urlText)) + 9;
   if (!chunked) bodyLeft = contentLength;
+  return 0;
+}
+
+int HttpClient::redirectTarget(const char *current, const char *location, char *next) {
+  char target[kHttpUrlSize];
+  strcopy(target, location, sizeof target);
+  replaceControlChars(target);
+  // Schemes are compared without case; only http is followed, https is refused as such.
+  int scheme = urlSchemeLength(target);
+  for (int i = 0; i < scheme; i++) target[i] = static_cast<char>(tolower(static_cast<unsigned char>(target[i])));
+  if (scheme == 5 && startsWith(target, "http:")) {
+    strcopy(next, target, kHttpUrlSize);
+    return 0;
+  }
+  if (scheme && !startsWith(target, "https:")) return printError("redirect to another protocol refused: %s", target) + 9;
+  if (resolveUrl(current, target)) {
+    refuseHttps(target);
+    return printError("redirect failed: %s / %s", current, target) + 9;
+  }
+  strcopy(next, urlBuf, kHttpUrlSize);
   return 0;
 }
 
@@ -185,7 +226,7 @@ int HttpClient::followRequests(const char *url, Coi *item, bool forBody) {
       // Some servers answer a HEAD at the host root with the wrong type; GET from now on.
       useGet = 1;
       close();
-      if (connect(host, port, &conn)) return printError("http reconnect failed: %s:%d", host, port) + 9;
+      if (connect(host, port, &conn)) return printNetError("http reconnect failed: %s:%d", host, port) + 9;
       continue;
     }
     if (!forBody && status == 200) firstRequest = 0;
@@ -193,14 +234,7 @@ int HttpClient::followRequests(const char *url, Coi *item, bool forBody) {
     const char *location = headers->get("location", nullptr);
     if (!location) return printError("rc %d but no Location on %s", status, path) + 9;
     char next[kHttpUrlSize];
-    if (!strncmp(location, "http:", 5)) {
-      strcopy(next, location, sizeof next);
-    } else if (resolveUrl(current, location)) {
-      refuseHttps(location);
-      return printError("redirect failed: %s / %s", current, location) + 9;
-    } else {
-      strcopy(next, urlBuf, sizeof next);
-    }
+    if (redirectTarget(current, location, next)) return 9;
     item->rename(next, nullptr);
     strcopy(current, next, sizeof current);
     printNote("redirected to %s\n", current);
@@ -208,7 +242,7 @@ int HttpClient::followRequests(const char *url, Coi *item, bool forBody) {
     gVisitedUrls.put(current, nullptr);
     if (parseUrl(current)) return refuseUrl(current);
     close();
-    if (connect(host, port, &conn)) return printError("http reconnect failed: %s:%d", host, port) + 9;
+    if (connect(host, port, &conn)) return printNetError("http reconnect failed: %s:%d", host, port) + 9;
   }
   return printError("http: no final answer after %d requests (redirect loop): %s", kMaxRequests, url) + 9;
 }
@@ -218,6 +252,8 @@ int HttpClient::connectFirst(const char *url, char *first) {
   strcopy(first, url, kHttpUrlSize);
   if (parseUrl(first)) return refuseUrl(first);
   if (!connect(host, port, &conn)) return 0;
+  // A connect the user stopped says nothing about the host.
+  if (netStopped()) return 9;
   failed = 1;
   return printError("http connect failed: %s:%d", host, port) + 9;
 }
@@ -236,6 +272,16 @@ int HttpClient::readMeta(const char *url, const char *, Coi *item) {
   int rc = item->headerTable() ? followRequests(first, item, true) : printError("out of memory, cannot read meta data") + 9;
   if (rc && conn) close();
   return rc;
+}
+
+// True (reported) when bytes follow a body of the stated length: the length was wrong, so
+// the body cannot be taken as whole.
+bool HttpClient::unexpectedSize(int64_t stated) {
+  int more = conn->bytesAfterEnd();
+  if (!more) return false;
+  printError("download has unexpected size: http://%s %lld/%lld", parsed, static_cast<long long>(stated + more),
+             static_cast<long long>(stated));
+  return true;
 }
 
 // Reads a chunk-size line. A last chunk written other than as a plain "0" is reported.
@@ -300,10 +346,11 @@ int HttpClient::readBody(char *destination, int size) {
       return static_cast<int>(got);
     }
     bodyEnded = 1;
-    if (gAbortFlag.load(std::memory_order_relaxed) || conn->broken) return -1;
+    if (netStopped() || conn->broken) return -1;
     if (bodyLeft > 0)
       return printError("download incomplete: http://%s %lld/%lld", parsed, static_cast<long long>(contentLength - bodyLeft),
                         static_cast<long long>(contentLength)) - 1;
+    if (!bodyLeft && unexpectedSize(contentLength)) return -1;
     return 0;
   }
   if (!chunkHeld) {
@@ -331,7 +378,7 @@ int HttpClient::loadWhole(const char *url, int64_t limit, char **buffer, int64_t
   char first[kHttpUrlSize];
   strcopy(first, url, sizeof first);
   if (parseUrl(first)) return refuseUrl(first);
-  if (connect(host, port, &conn)) return printError("http connect failed: %s:%d", host, port) + 9;
+  if (connect(host, port, &conn)) return printNetError("http connect failed: %s:%d", host, port) + 9;
   ConAutoClose guard(3346, this, &conn);
   if (sendRequest("GET", path, host, port)) return 9;
   Coi *head = new (std::nothrow) Coi(first, nullptr);
@@ -397,10 +444,11 @@ int HttpClient::loadBody(const char *url, int64_t limit, char **buffer, int64_t 
     if (expected < 0 && held > limit) return fail(printError("too large, cannot load: %s", url) + 9);
     if (got < want || held == expected) break;
   }
-  if (gAbortFlag.load(std::memory_order_relaxed) || conn->broken) return fail(9);
+  if (netStopped() || conn->broken) return fail(9);
   if (expected >= 0 && held < expected)
     return fail(printError("download incomplete: %s %lld/%lld", url, static_cast<long long>(held),
                            static_cast<long long>(expected)) + 9);
+  if (expected >= 0 && unexpectedSize(expected)) return fail(9);
   if (capacity - held > 1000) {
     if (char *fitted = static_cast<char *>(realloc(bytes, static_cast<size_t>(held) + 10))) bytes = fitted;
   }

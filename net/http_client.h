@@ -73,6 +73,9 @@ struct HttpClient : TcpCore {
   int connectFirst(const char *url, char *first);
   int followRequests(const char *url, Coi *item, bool forBody);
   int interpretHeader(Coi *item);
+  // The URL a redirect leads to into next (kHttpUrlSize); 0, or 9 when it is refused.
+  int redirectTarget(const char *current, const char *location, char *next);
+  bool unexpectedSize(int64_t stated);
   int readChunkSize(int64_t *size, bool *plainZero);
   int fillChunk(int64_t size);
   int loadBody(const char *url, int64_t limit, char **buffer, int64_t *size);

@@ -108,13 +108,13 @@ int Coi::readFtpDir() {
   if (client->parseUrl(name())) {
     rc = printError("ftp: wrong url format: %s", name()) + 9;
   } else if (client->ensureLogin(client->host, client->port)) {
-    rc = printError("ftp login failed: %s", client->host) + 9;
+    rc = printNetError("ftp login failed: %s", client->host) + 9;
   } else {
     CoiTable *children = record->children();
     if (children) children->clear();
     if (!children || client->list(client->path, children, name())) {
       // A session that failed a listing may be out of step: the next use logs in anew.
-      rc = printError("ftp list failed: %s", client->host) + 9;
+      rc = printNetError("ftp list failed: %s", client->host) + 9;
       client->logout();
     }
   }
@@ -171,9 +171,11 @@ int Coi::ftpOpen(const char *mode) {
     releaseFtp(record);
     return printError("ftp: wrong url format: %s", name()) + 9;
   }
-  // A pooled login may have expired: an open that fails in transport is tried once more.
+  // A pooled login may have expired: an open that fails in transport is tried once more on
+  // a new login. A login made for this open has not expired: its failure is the answer.
   int rc = 9;
-  for (int attempt = 0; attempt < 2; attempt++) {
+  for (int attempt = 0; attempt < 2 && !netStopped(); attempt++) {
+    bool pooled = client->loggedIn;
     if (client->ensureLogin(client->host, client->port)) {
       rc = 9;
       break;
@@ -181,13 +183,14 @@ int Coi::ftpOpen(const char *mode) {
     rc = client->openFile(client->path, mode);
     if (rc < 10) break;
     client->logout();
-    if (!attempt) printNote("ftp session expired, retrying\n");
+    if (!pooled) break;
+    printNote("ftp session expired, retrying\n");
   }
   if (!rc) {
     record->isOpen = 1;
     return 0;
   }
-  if (rc > 9) printNote("ftp communication failed (connection closed)\n");
+  if (rc > 9) printNetError("ftp: cannot open %s: %s", name(), client->failure);
   releaseFtp(record);
   return rc;
 }
@@ -262,6 +265,10 @@ int Coi::readWhole(int64_t limit, char **buffer, int64_t *size) {
     filled += got;
   }
   if (isHttp() ? httpClose() : ftpClose()) rc = 9;
+  // The size a listing gave is the file's: a download of another size is not the whole file.
+  if (!rc && isFtp() && (known & kKnownSize) && filled != sizeBytes)
+    rc = printError("download has unexpected size: %s %lld/%lld", name(), static_cast<long long>(filled),
+                    static_cast<long long>(sizeBytes)) + 9;
   if (rc) {
     free(bytes);
     return rc;
@@ -276,10 +283,12 @@ int Coi::readWhole(int64_t limit, char **buffer, int64_t *size) {
 }
 
 int Coi::openNet() {
+  if (dataRecord->downloadFailed) return 9;
   char *bytes;
   int64_t length;
   if (readWhole(gMemLimit, &bytes, &length)) {
-    snprintf(dataRecord->reason, sizeof dataRecord->reason, " - download failed");
+    snprintf(dataRecord->reason, sizeof dataRecord->reason, netStopped() ? " - download stopped" : " - download failed");
+    dataRecord->downloadFailed = 1;
     return 9;
   }
   setContent(bytes, length, 0);

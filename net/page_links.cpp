@@ -72,8 +72,7 @@ bool isIgnoredLink(const char *link) {
 // characters become '_'.
 bool makeSafeUrl(char *url) {
   if (strstr(url, "/../") || endsWith(url, "/..") || strchr(url, '\\')) return false;
-  for (char *c = url; *c; c++)
-    if (static_cast<unsigned char>(*c) < 0x20) *c = '_';
+  replaceControlChars(url);
   return true;
 }
 
@@ -120,7 +119,7 @@ int Coi::readHtmlDir() {
   int64_t size = 0;
   if (client->loadWhole(name(), kHtmlPageLimit, &page, &size)) {
     releasehttp(record);
-    return printError("cannot open dir: %s", name()) + 9;
+    return printNetError("cannot open dir: %s", name()) + 9;
   }
   MemFreeGuard freePage(page);
   CoiTable *children = record->children();

@@ -17,8 +17,31 @@ int32_t gNetWaitSeconds = 30;
 
 // The abort flag is looked at this often during a wait.
 static const int64_t kWaitSliceMs = 500;
+// How long a peer that was asked to close after its answer may take to do so before the
+// answer counts as ended; a peer that keeps the connection costs no more than this.
+static const int64_t kEndGraceMs = 500;
 
 void setNetWaitSeconds(int32_t seconds) { gNetWaitSeconds = seconds > 0 ? seconds : 1; }
+
+bool netStopped() { return gAbortFlag.load(std::memory_order_relaxed); }
+
+int printNetError(const char *format, ...) {
+  if (netStopped()) return 0;
+  char text[1000];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return printError("%s", text);
+}
+
+AnswerDeadline::AnswerDeadline(TcpCon *con) : con(con && !con->answerDeadline ? con : nullptr) {
+  if (this->con) this->con->answerDeadline = getTickCount64() + static_cast<int64_t>(gNetWaitSeconds) * 1000;
+}
+
+AnswerDeadline::~AnswerDeadline() {
+  if (con) con->answerDeadline = 0;
+}
 
 int waitSocket(SOCKET socket, bool forWrite, int64_t limitMs) {
   int64_t start = getTickCount64();
@@ -42,7 +65,7 @@ int waitSocket(SOCKET socket, bool forWrite, int64_t limitMs) {
 
 TcpCon::TcpCon(SOCKET socket, TcpCore *core, int32_t trace)
     : ownerCore(core), sock(socket), lineBuf(nullptr), traceLine(trace), createTick(getTickCount64()),
-      waitForData(1), broken(0) {}
+      waitForData(1), broken(0), answerDeadline(0) {}
 
 TcpCon::~TcpCon() {
   if (sock != INVALID_SOCKET) {
@@ -79,7 +102,17 @@ int TcpCon::receiveSome(char *destination, int count, int flags) {
   // After a failed wait the connection is out of step with its peer: nothing more is read.
   if (broken) return -1;
   TransferScope scope("read tcp");
+  char peer[40];
   for (;;) {
+    int64_t limit = static_cast<int64_t>(gNetWaitSeconds) * 1000;
+    if (answerDeadline) {
+      int64_t left = answerDeadline - getTickCount64();
+      if (left <= 0) {
+        printNetError("no complete answer from %s within %d s", peerText(sock, peer, sizeof peer), gNetWaitSeconds);
+        break;
+      }
+      if (left < limit) limit = left;
+    }
     int got = recv(sock, destination, count, flags);
     if (got > 0) {
       if (!(flags & MSG_PEEK)) addTransferBytes(got);
@@ -88,12 +121,9 @@ int TcpCon::receiveSome(char *destination, int count, int flags) {
     if (got == 0) return 0;
     if (WSAGetLastError() != WSAEWOULDBLOCK) break;
     if (!waitForData) return -1;
-    int rc = waitSocket(sock, false, static_cast<int64_t>(gNetWaitSeconds) * 1000);
-    if (rc == 0) continue;
-    if (rc == 1) {
-      char peer[40];
-      printError("no data from %s within %d s", peerText(sock, peer, sizeof peer), gNetWaitSeconds);
-    }
+    int rc = waitSocket(sock, false, limit);
+    if (rc == 0 || (rc == 1 && answerDeadline)) continue;
+    if (rc == 1) printError("no data from %s within %d s", peerText(sock, peer, sizeof peer), gNetWaitSeconds);
     break;
   }
   broken = 1;
@@ -110,6 +140,13 @@ int64_t TcpCon::readExact(char *destination, int64_t count) {
     done += got;
   }
   return done;
+}
+
+int TcpCon::bytesAfterEnd() {
+  if (broken || waitSocket(sock, false, kEndGraceMs)) return 0;
+  char probe[1024];
+  int got = recv(sock, probe, sizeof probe, MSG_PEEK);
+  return got > 0 ? got : 0;
 }
 
 int TcpCon::send(const char *bytes, int count) {
@@ -136,31 +173,40 @@ char *TcpCon::lineBuffer(int *size) {
   return lineBuf;
 }
 
-char *TcpCon::readLine(char *buffer, int size) {
+char *TcpCon::readRawLine(char *buffer, int size, int *length) {
+  *length = 0;
   if (!buffer) {
     buffer = lineBuffer(&size);
     if (!buffer) return nullptr;
   }
   if (size < 1) return nullptr;
-  int length = 0;
+  int filled = 0;
   buffer[0] = 0;
   // What is there is looked at first and only the line is taken, so the bytes after it stay
   // in the socket for the caller (one receive per byte costs far more).
   bool lineEnd = false;
-  while (!lineEnd && size - length > 10) {
-    int seen = receiveSome(buffer + length, size - 10 - length, MSG_PEEK);
+  while (!lineEnd && size - filled > 10) {
+    int seen = receiveSome(buffer + filled, size - 10 - filled, MSG_PEEK);
     if (seen < 1) return nullptr;
-    const char *newline = static_cast<const char *>(memchr(buffer + length, '\n', seen));
+    const char *newline = static_cast<const char *>(memchr(buffer + filled, '\n', seen));
     lineEnd = newline != nullptr;
-    int take = lineEnd ? static_cast<int>(newline - (buffer + length)) + 1 : seen;
+    int take = lineEnd ? static_cast<int>(newline - (buffer + filled)) + 1 : seen;
     while (take > 0) {
-      int got = receiveSome(buffer + length, take, 0);
+      int got = receiveSome(buffer + filled, take, 0);
       if (got < 1) return nullptr;
-      length += got;
+      filled += got;
       take -= got;
     }
-    buffer[length] = 0;
+    buffer[filled] = 0;
   }
+  *length = filled;
+  return buffer;
+}
+
+char *TcpCon::readLine(char *buffer, int size) {
+  int length;
+  buffer = readRawLine(buffer, size, &length);
+  if (!buffer) return nullptr;
   cutLineEnd(buffer);
   if (ownerCore && ownerCore->verbose) printf("< %s\n", buffer);
   return buffer;

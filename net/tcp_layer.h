@@ -15,6 +15,11 @@ struct TcpCore;
 extern int32_t gNetWaitSeconds;
 void setNetWaitSeconds(int32_t seconds);
 
+// The user's stop: a network failure that follows it is no failure to report.
+bool netStopped();
+// printError, unless the user stopped the load; 0.
+int printNetError(const char *format, ...) __attribute__((format(gnu_printf, 1, 2)));
+
 // Waits until the socket is readable (or writable, which also reports a failed connect),
 // at most limitMs. 0 ready, 1 the limit passed, 2 the abort flag was set, 9 select failed.
 int waitSocket(SOCKET socket, bool forWrite, int64_t limitMs);
@@ -29,7 +34,10 @@ enum {
   kTraceAccept = 1566,
   kTracePassive = 2656,
   kNoSocket = 1,        // connectTo: no socket could be made
-  kConnectAborted = 2   // connectTo: the abort flag ended the wait
+  kConnectAborted = 2,  // connectTo: the abort flag ended the wait
+  // A protocol answer (a response head, a greeting, a reply) holds at most this much.
+  kAnswerByteLimit = 65536,
+  kAnswerLineLimit = 1000
 };
 
 struct TcpCon {
@@ -40,6 +48,7 @@ struct TcpCon {
   int64_t createTick;
   uint8_t waitForData;  // 0: a receive finds what is there and does not wait
   uint8_t broken;       // a wait ended at the limit, by the abort flag or by an error
+  int64_t answerDeadline;  // 0, or the tick by which the answer being read must be complete
 
   TcpCon(SOCKET socket, TcpCore *core, int32_t trace);
   ~TcpCon();
@@ -54,6 +63,12 @@ struct TcpCon {
   // The bytes unchanged; the count sent, or SOCKET_ERROR.
   int send(const char *bytes, int count);
   char *lineBuffer(int *size);
+  // One line as it came, its length into *length: with its LF, or a piece without one when
+  // the line is longer than size - 10 bytes. Null when the peer ends first or a wait fails.
+  char *readRawLine(char *buffer, int size, int *length);
+  // Bytes that follow the end of an answer whose length was stated (the peer was asked to
+  // close after it): the count a short wait finds, 0 when the peer closed or stays quiet.
+  int bytesAfterEnd();
   // One line without its line end (at most size - 10 bytes: a longer one comes in pieces);
   // null when the peer ends or a wait fails. A null buffer means the line buffer.
   char *readLine(char *buffer, int size);
@@ -67,6 +82,20 @@ struct TcpCon {
   // ended, -1 on a failure.
   int receiveSome(char *destination, int count, int flags);
   int sendBufferedLine(int length);
+};
+
+// While it lives, what is read on the connection must arrive within one wait limit in total,
+// not per byte: a peer that trickles an answer cannot hold a load. Nested scopes keep the
+// outer deadline.
+class AnswerDeadline {
+ public:
+  explicit AnswerDeadline(TcpCon *con);
+  ~AnswerDeadline();
+  AnswerDeadline(const AnswerDeadline &) = delete;
+  AnswerDeadline &operator=(const AnswerDeadline &) = delete;
+
+ private:
+  TcpCon *con;
 };
 
 // A socket set in the Winsock layout, with room for kSocketSetSize sockets.

@@ -1,5 +1,6 @@
 #include "net/url_parts.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,4 +30,16 @@ bool sameWebHost(const char *a, const char *b, int *length) {
   int first = hostPrefixLength(a), second = hostPrefixLength(b);
   *length = first;
   return first && first == second && !strncmp(a, b, first);
+}
+
+int urlSchemeLength(const char *text) {
+  if (!isalpha(static_cast<unsigned char>(text[0]))) return 0;
+  const char *c = text + 1;
+  while (isalnum(static_cast<unsigned char>(*c)) || *c == '+' || *c == '-' || *c == '.') c++;
+  return *c == ':' ? static_cast<int>(c - text) + 1 : 0;
+}
+
+void replaceControlChars(char *url) {
+  for (char *c = url; *c; c++)
+    if (static_cast<unsigned char>(*c) < 0x20) *c = '_';
 }

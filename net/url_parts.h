@@ -13,3 +13,8 @@ int splitUrl(const char *url, const char *scheme, int32_t defaultPort, char *par
 // True when both URLs begin with "http://" and name the same host (and port): the texts up
 // to and including the '/' after the host are equal; that length goes to *length.
 bool sameWebHost(const char *a, const char *b, int *length);
+// The length of the scheme and its ':' at the start of a URL or link ("mailto:" gives 7),
+// 0 when it has none: a letter, then letters, digits, '+', '-' or '.', then ':'.
+int urlSchemeLength(const char *text);
+// Control characters become '_', so that no URL carries one into a request or a name.
+void replaceControlChars(char *url);

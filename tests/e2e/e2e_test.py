@@ -10,8 +10,10 @@ The start-up is waited for by polling, with a generous watchdog that only catche
 """
 import os
 import shutil
+import socket
 import subprocess
 import sys
+import threading
 import time
 import unittest
 import zipfile
@@ -146,6 +148,47 @@ class Program:
             self.process.wait()
 
 
+class SilentServer:
+    """A server on 127.0.0.1 that takes connections and never answers; it counts them and knows
+    which are still open. It lives as long as the test, and its connections end after
+    HANG_GUARD seconds at the latest."""
+
+    def __init__(self):
+        self.listener = socket.create_server(('127.0.0.1', 0))
+        self.port = self.listener.getsockname()[1]
+        self.opened, self.closed = 0, 0
+        self.lock = threading.Lock()
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            with self.lock:
+                self.opened += 1
+            threading.Thread(target=self.hold, args=(connection,), daemon=True).start()
+
+    def hold(self, connection):
+        connection.settimeout(HANG_GUARD)
+        try:
+            while connection.recv(4096):
+                pass
+        except OSError:
+            pass
+        connection.close()
+        with self.lock:
+            self.closed += 1
+
+    def counts(self):
+        with self.lock:
+            return self.opened, self.closed
+
+    def stop(self):
+        self.listener.close()
+
+
 def box_shown(title):
     return probe('box', title)[0] == 0
 
@@ -256,6 +299,26 @@ class EndToEnd(unittest.TestCase):
                 self.assertNotIn('loaded 40 files', loaded[0])
                 self.assertGreaterEqual(text_bands(program.screenshot('stopped-' + name)), 8)
                 self.assertEqual(0, program.close_by_keyboard())
+
+    def test_a_url_of_a_silent_server_loads_behind_the_window_and_escape_stops_it(self):
+        server = SilentServer()
+        self.addCleanup(server.stop)
+        program = self.launch(['http://127.0.0.1:%d/quiet.txt' % server.port])
+        # The window is there while the one request still waits for its answer.
+        wait_for('the request', lambda: server.counts()[0] > 0, program.process)
+        wait_for('the frame window', frame_window, program.process)
+        self.assertEqual((1, 0), server.counts())
+        self.assertFalse(program.started())
+        program.screenshot('url-loading')
+        # The waiting GUI takes its input at intervals: Escape is repeated until the load ended.
+        def stopped():
+            if not box_shown('info'):
+                program.press_in_view('Escape')
+            return box_shown('info') or program.process.poll() is not None
+        wait_for('the end of the stopped load', stopped, program.process)
+        probe('answer', 'info', 1)
+        self.assertEqual(1, program.wait_exit())
+        wait_for('the request to end', lambda: server.counts() == (1, 1))
 
     def test_the_run_command_without_a_display_says_so_and_ends(self):
         env = dict(os.environ)

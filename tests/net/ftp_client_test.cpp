@@ -93,6 +93,26 @@ TEST_F(FtpTest, GreetingDecidesTheKvtMode) {
   EXPECT_NE(std::string::npos, kvtLog().find("USER anonymous\nPASS pxk161@\nTYPE I\n"));
 }
 
+// A greeting, like every reply, must come whole within one wait and within its bounds.
+TEST_F(FtpTest, GreetingsThatTrickleOrNeverEndAreRefused) {
+  setNetWaitSeconds(2);
+  struct Case {
+    const char *server;
+    const char *message;
+  } cases[] = {
+      {"trickle", "no complete answer from 127.0.0.1:"},
+      {"chatty", "wrong server reply: longer than 65536 bytes or 1000 lines"},
+  };
+  for (const Case &c : cases) {
+    Client client;
+    EXPECT_EQ(9, client.loginTo(c.server)) << c.server;
+    EXPECT_TRUE(saw(c.message)) << c.server << "\n" << allMessages();
+    EXPECT_EQ(0, client.loggedIn) << c.server;
+    EXPECT_EQ(nullptr, client.control) << c.server;
+  }
+  EXPECT_TRUE(saw("ftp: wrong server hello: 127.0.0.1"));
+}
+
 TEST_F(FtpTest, LoginRefusalAndThePasswordSetting) {
   Client refused;
   EXPECT_EQ(9, refused.loginTo("deny"));
@@ -131,7 +151,9 @@ TEST_F(FtpTest, ListingLinesInUnixAndKvtForm) {
       {"-rw-r--r--t 1 u g 10 20240105120000 k.txt", 0, "ftp://h/d/k.txt", 0, 0, 10},
       {"-rw-r--r--b 1 u g 11 20240105120000 k.bin", 0, "ftp://h/d/k.bin", 0, 1, 11},
       {"drwxr-xr-x 1 o g 0 Jan 05 12:00 folder", 0, "ftp://h/d/folder", 1, -1, 0},
-      {"-rw-r--r-- 1 o g 5 Jan 05 12:00 bell\x07name", 0, "ftp://h/d/bell_name", 0, -1, 5},
+      // A name is taken as it is or skipped, never changed and then retrieved as another.
+      {"-rw-r--r-- 1 o g 5 Jan 05 12:00 bell\x07name", 1, nullptr, 0, 0, 0},
+      {"-rw-r--r-- 1 o g 5 Jan 05 12:00 tab\tname", 1, nullptr, 0, 0, 0},
       {"-rw-r--r-- 1 o g 12 Jan 05 12:00", 1, nullptr, 0, 0, 0},
       {"-rw-r--r-- 1 o g 0 Jan 05 12:00 zero.txt", 1, nullptr, 0, 0, 0},
       {"drwxr-xr-x 1 o g 0 Jan 05 12:00 ..", 1, nullptr, 0, 0, 0},
@@ -160,7 +182,15 @@ TEST_F(FtpTest, ListingLinesInUnixAndKvtForm) {
   }
   EXPECT_TRUE(saw("wrong format: -rw-r--r-- 1 o g 12 Jan 05 12:00 - skipping"));
   EXPECT_TRUE(saw("unsafe name in listing, skipping: .."));
+  EXPECT_TRUE(saw("control character in a name in listing, skipping: -rw-r--r-- 1 o g 5 Jan 05 12:00 bell?name"));
   CoiTable table;
+  std::string longName = "-rw-r--r-- 1 o g 5 Jan 05 12:00 " + std::string(258, 'n');
+  EXPECT_EQ(1, parseListingLine(longName.c_str(), &table, "ftp://h/"));
+  EXPECT_TRUE(saw("line too long for the name field in listing, skipping: " + longName.substr(0, 199)));
+  // The longest line that fits keeps its whole name.
+  ASSERT_EQ(0, parseListingLine(longName.substr(1).c_str(), &table, "ftp://h/"));
+  EXPECT_EQ("ftp://h/" + std::string(258, 'n'), table.get(0, __LINE__)->name());
+  table.clear();
   ASSERT_EQ(0, parseListingLine("-rw-r--r--t 1 u g 10 20240105120000 k.txt", &table, "ftp://h/"));
   EXPECT_EQ(1704456000, table.get(0, __LINE__)->modTime);
 }

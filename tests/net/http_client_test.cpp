@@ -14,6 +14,7 @@ namespace {
 using nettest::DelayedAbort;
 using nettest::httpUrl;
 using nettest::NetTest;
+using nettest::serverLog;
 using nettest::serverPort;
 
 // An item that is deleted with the scope.
@@ -61,16 +62,6 @@ class HttpTest : public NetTest {
     }
     client.close();
     return body;
-  }
-  // The request lines the server saw since the last call.
-  std::string serverLog() {
-    HttpClient reader("http://log");
-    char *bytes = nullptr;
-    int64_t size = 0;
-    EXPECT_EQ(0, reader.loadWhole(httpUrl("/log").c_str(), kHtmlPageLimit, &bytes, &size));
-    std::string log = bytes ? bytes : "";
-    free(bytes);
-    return log;
   }
 
   HttpClient client{"http://127.0.0.1"};
@@ -306,6 +297,20 @@ TEST_F(HttpTest, SilentServerEndsAtTheLimitAndAtOnceOnAbort) {
     load(httpUrl("/silent"), &rc);
   }
   EXPECT_EQ(9, rc);
+}
+
+// The one measurement at the real wait: a server that sends its head one byte a second is
+// given up at 30 s, not when it stops trickling after 70 s.
+TEST_F(HttpTest, TrickledHeadIsGivenUpAtTheWaitLimit) {
+  int rc = 0;
+  int64_t start = GetTickCount64();
+  stream(httpUrl("/trickle-head"), &rc);
+  int64_t elapsed = GetTickCount64() - start;
+  EXPECT_EQ(9, rc);
+  EXPECT_GE(elapsed, 29500);
+  EXPECT_LT(elapsed, 40000);
+  EXPECT_TRUE(saw("no complete answer from 127.0.0.1:" + std::to_string(serverPort("http")) + " within 30 s"))
+      << allMessages();
 }
 
 }  // namespace

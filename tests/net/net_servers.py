@@ -10,12 +10,18 @@ leave them behind.
 
 The HTTP server answers from a table of scripted responses keyed by path. A request line with
 an absolute URL (the proxy form) is answered the same way after the scheme and host are taken
-off; /echo sends back the exact request head, so the tests see the bytes the client sent.
+off; /echo sends back the exact request head, so the tests see the bytes the client sent, and
+/log the request lines since the last /log.
+Hostile answers: heads that trickle, never end or are cut off, bodies longer than they say,
+redirects to other schemes.
 
 The FTP servers: Debian's pyftpdlib serves DIR/ftproot anonymously ("ftp"); scripted servers
-play a kvt server ("kvt", which logs the commands it gets into DIR/kvt.log), a server with a
-multi-line greeting whose passive replies name another address ("odd"), one that refuses the
-login ("deny") and one that sends its listing in two pieces ("slow").
+play a kvt server ("kvt", which logs the commands it gets into DIR/kvt.log, and cuts its
+stream on some files), a server with a multi-line greeting whose passive replies name another
+address ("odd"), one that refuses the login ("deny"), one that sends its listing in two pieces
+("slow"), one whose listing names break the rules and whose files do not have their listed
+sizes ("names"), one whose greeting never ends ("chatty"), one that greets one byte a second
+("trickle") and one that never greets ("mute").
 """
 import hashlib
 import io
@@ -31,6 +37,7 @@ import time
 
 WATCHDOG_SECONDS = 900
 HEAD_LIMIT = 65536
+TRICKLE_SECONDS = 70  # a trickling peer gives up on its own after this
 
 _log = []
 _log_lock = threading.Lock()
@@ -96,12 +103,51 @@ INDEX_PAGE = """<html><body>
 """
 OTHER_PAGE = '<html><a href="a.html">a</a> <a href="e.html">e</a></html>\n'
 
+def trickle(sock, text, then=b""):
+    """Sends the text one byte a second (for at most TRICKLE_SECONDS), then the rest."""
+    for byte in text[:TRICKLE_SECONDS]:
+        sock.sendall(bytes([byte]))
+        time.sleep(1)
+    sock.sendall(then)
+
+
+# Heads that break the rules: each one a case of the client's table.
+HOSTILE_HEADS = {
+    "/head-bytes": b"HTTP/1.1 200 OK\r\n" + b"".join(b"X-Fill-%04d: %s\r\n" % (i, b"f" * 80) for i in range(800)) +
+                   b"\r\nbody\n",
+    "/head-lines": b"HTTP/1.1 200 OK\r\n" + b"A: b\r\n" * 1000 + b"\r\nbody\n",
+    "/status-only": b"HTTP/1.1 200 OK\r\n",
+    "/header-then-close": b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n",
+    "/no-blank-line": b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 0",
+    "/garbage-status": b"HELLO THERE\r\nContent-Type: text/plain\r\n\r\nbody\n",
+    "/no-status": b"Content-Type: text/plain\r\n\r\nbody\n",
+    "/empty": b"",
+    "/long-body": b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nfive\nmore\n",
+}
+REDIRECTS = {
+    "/to-ftp": "ftp://127.0.0.1/x.txt",
+    "/to-javascript": "javascript:alert(1)",
+    "/to-data": "data:text/plain,hi",
+    "/to-file": "file:///etc/passwd",
+    "/to-upper": "HTTP://127.0.0.1:{port}/text.txt",
+    "/to-control": "/ctl\x07target.txt",
+}
+
 CHUNK_HEAD = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Type: text/plain\r\n\r\n"
 BIG = 120000
 
 
 def route(method, path, head, host):
-    """The bytes to send for a request (or a list of pieces), or None to stay silent."""
+    """The bytes to send for a request (or a list of pieces, or a function that sends them on
+    the socket), or None to stay silent."""
+    if path in HOSTILE_HEADS:
+        return HOSTILE_HEADS[path]
+    if path in REDIRECTS:
+        return response("302 Found", ["Location: " + REDIRECTS[path].replace("{port}", host.split(":")[-1])])
+    if path == "/ctl_target.txt":
+        return response("200 OK", ["Content-Type: text/plain"], b"control replaced\n")
+    if path == "/trickle-head":
+        return lambda sock: trickle(sock, b"HTTP/1.1 200 OK\r\nX-Slow: " + b"s" * 100, b"\r\n\r\nlate\n")
     if path == "/" and host.startswith("localhost") and method == "HEAD":
         return response("200 OK", ["Content-Type: image/gif"], content_length=False)
     if path == "/":
@@ -213,6 +259,10 @@ class HttpHandler(socketserver.BaseRequestHandler):
                 # Silent: hold the connection until the client gives up.
                 sock.recv(1)
                 return
+            if callable(answer):
+                answer(sock)
+                sock.shutdown(socket.SHUT_WR)
+                return
             pieces = answer if isinstance(answer, list) else [answer]
             if method == "HEAD":
                 pieces = [pieces[0][:pieces[0].index(b"\r\n\r\n") + 4]]
@@ -232,7 +282,8 @@ def kvt_files():
     text = b"".join(b"kvt line %05d of the block download test\n" % i for i in range(3000))[:100000]
     return {"text.txt": text, "pack.zip": ZIP, "corrupt.txt": b"corrupted on the way\n",
             "meta513.bin": b"x", "huge.bin": b"x", "skip.txt": b"after a skip\n",
-            "name with  blanks.txt": b"blanks in the name\n"}
+            "name with  blanks.txt": b"blanks in the name\n", "cut-reply.bin": b"x", "cut-skip.bin": b"x",
+            "cut-data.txt": b"d" * 100}
 
 
 KVT_FILES = kvt_files()
@@ -243,6 +294,18 @@ KVT_LISTING = [
     "drwxr-xr-x 1 kvt kvt 0 20240105120000 folder",
     "-rw-r--r--t 1 kvt kvt 0 20240105120000 empty.txt",
 ]
+# A plain listing whose names break the rules (lines end in CR LF), and what RETR sends for
+# the files: short.txt and long.txt do not have the size the listing gives.
+NAMES_LISTING = (b"-rw-r--r-- 1 o g 10 Jan 05 12:00 good.txt\r\n"
+                 b"-rw-r--r-- 1 o g 10 Jan 05 12:00 bell\x07.txt\r\n"
+                 b"-rw-r--r-- 1 o g 10 Jan 05 12:00 cr\rname.txt\r\n"
+                 b"-rw-r--r-- 1 o g 10 Jan 05 12:00 lf\nname.txt\r\n"
+                 b"-rw-r--r-- 1 o g 10 Jan 05 12:00 nul\0name.txt\r\n"
+                 b"-rw-r--r-- 1 o g 10 Jan 05 12:00 " + b"n" * 300 + b".txt\r\n"
+                 b"-rw-r--r-- 1 o g 10 Jan 05 12:00 " + b"w" * 5000 + b".txt\r\n"
+                 b"-rw-r--r-- 1 o g 100 Jan 05 12:00 short.txt\r\n"
+                 b"-rw-r--r-- 1 o g 5 Jan 05 12:00 long.txt\r\n")
+NAMES_FILES = {"good.txt": b"good file\n", "short.txt": b"s" * 50, "long.txt": b"long\nfile\n"}
 SLOW_LISTING = ["-rw-r--r-- 1 owner group %d Jan 05 12:00 file%03d.txt" % (100 + i, i) for i in range(60)]
 _kvt_log = None
 
@@ -250,6 +313,10 @@ _kvt_log = None
 def kvt_log(text):
     with _log_lock, open(_kvt_log, "a") as out:
         out.write(text + "\n")
+
+
+class Cut(Exception):
+    """Ends a scripted session: the server closes the connection."""
 
 
 class FtpScriptHandler(socketserver.StreamRequestHandler):
@@ -260,6 +327,8 @@ class FtpScriptHandler(socketserver.StreamRequestHandler):
         "odd": "220-welcome to the odd server\r\n220-second line\r\n220 odd . kvt 99 here\r\n",
         "deny": "220 strict server\r\n",
         "slow": "220 slow server\r\n",
+        "names": "220 server of odd names\r\n",
+        "chatty": "220-chatty\r\n" * 1000 + "220 at last\r\n",
     }
 
     def say(self, text):
@@ -278,8 +347,16 @@ class FtpScriptHandler(socketserver.StreamRequestHandler):
     def handle(self):
         self.connection.settimeout(60)
         self.listener = None
-        self.say(self.greetings[self.mode])
         try:
+            if self.mode == "mute":
+                # Never greets: holds the connection until the client leaves.
+                self.rfile.read(1)
+                return
+            if self.mode == "trickle":
+                trickle(self.connection, b"220 a greeting that comes one byte a second\r\n")
+                self.rfile.read(1)
+                return
+            self.say(self.greetings[self.mode])
             for command in self.commands():
                 verb, _, argument = command.partition(" ")
                 verb = verb.upper()
@@ -293,17 +370,21 @@ class FtpScriptHandler(socketserver.StreamRequestHandler):
                     self.passive()
                 elif verb == "LIST" and self.mode == "slow":
                     self.slow_list()
+                elif verb == "LIST" and self.mode == "names":
+                    self.send_data(NAMES_LISTING)
+                elif verb == "RETR" and argument in NAMES_FILES and self.mode == "names":
+                    self.send_data(NAMES_FILES[argument])
                 elif verb == "SLST":
                     self.say("150 listing follows\r\n" + "".join(l + "\r\n" for l in KVT_LISTING) + "226 listing done\r\n")
                 elif verb in ("SGET", "SOPEN"):
                     self.download(argument, verb == "SGET")
                 else:
                     self.say("502 not here\r\n")
-        except OSError:
+        except (OSError, Cut):
             return
 
     def passive(self):
-        if self.mode != "slow":
+        if self.mode not in ("slow", "names"):
             self.say("227 Entering Passive Mode (10,0,0,1,4,1)\r\n")
             return
         self.listener = socket.socket()
@@ -322,11 +403,23 @@ class FtpScriptHandler(socketserver.StreamRequestHandler):
         data.close()
         self.say("226 listing sent\r\n")
 
+    def send_data(self, data):
+        connection, _ = self.listener.accept()
+        self.say("150 here it comes\r\n")
+        connection.sendall(data)
+        connection.close()
+        self.say("226 sent\r\n")
+
     def download(self, name, bulk):
         data = KVT_FILES.get(name)
         if data is None:
             self.say("550 no such file\r\n")
             return
+        if name == "cut-reply.bin":
+            raise Cut()
+        if name == "cut-skip.bin":
+            self.say(b"SKIP 5\r\n12")
+            raise Cut()
         if name == "skip.txt":
             self.say(b"SKIP 5\r\n12345")
         self.say("200 ok\r\n")
@@ -344,6 +437,9 @@ class FtpScriptHandler(socketserver.StreamRequestHandler):
         else:
             sent = 0
             for command in self.commands():
+                if command.startswith("SREAD ") and name == "cut-data.txt":
+                    self.say(data[:40])
+                    raise Cut()
                 if command.startswith("SREAD "):
                     count = int(command[6:])
                     self.say(data[sent:sent + count])
@@ -388,7 +484,7 @@ def serve(directory):
     global _kvt_log
     _kvt_log = os.path.join(directory, "kvt.log")
     servers = {"http": Server(("127.0.0.1", 0), HttpHandler)}
-    for mode in ("kvt", "odd", "deny", "slow"):
+    for mode in ("kvt", "odd", "deny", "slow", "names", "chatty", "trickle", "mute"):
         servers[mode] = ftp_script_server(mode)
     try:
         servers["ftp"] = pyftpd_server(directory)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/host_callbacks.h"
+#include "net/http_client.h"
 #include "net/proxy.h"
 #include "net/tcp_layer.h"
 #include "tests/core/message_capture.h"
@@ -30,6 +31,17 @@ inline int serverPort(const char *name) {
 
 inline std::string httpUrl(const char *path, const char *host = "127.0.0.1") {
   return "http://" + std::string(host) + ":" + std::to_string(serverPort("http")) + path;
+}
+
+// The request lines the HTTP server saw since the last call.
+inline std::string serverLog() {
+  HttpClient reader("http://log");
+  char *bytes = nullptr;
+  int64_t size = 0;
+  EXPECT_EQ(0, reader.loadWhole(httpUrl("/log").c_str(), kHtmlPageLimit, &bytes, &size));
+  std::string log = bytes ? bytes : "";
+  free(bytes);
+  return log;
 }
 
 // The file "text.txt" of the fixture's kvt server.

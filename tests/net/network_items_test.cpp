@@ -25,12 +25,27 @@
 
 namespace {
 
+using nettest::DelayedAbort;
 using nettest::httpUrl;
 using nettest::NetTest;
+using nettest::serverLog;
 using nettest::serverPort;
 
 std::string ftpUrl(const char *server, const char *path) {
   return "ftp://127.0.0.1:" + std::to_string(serverPort(server)) + path;
+}
+
+// The text with "{url}" replaced by the URL and "{base}" by the HTTP server's address.
+std::string fill(std::string text, const std::string &url) {
+  for (size_t at; (at = text.find("{url}")) != std::string::npos;) text.replace(at, 5, url);
+  for (size_t at; (at = text.find("{base}")) != std::string::npos;) text.replace(at, 6, httpUrl(""));
+  return text;
+}
+
+size_t countOf(const std::string &text, const std::string &part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+  return count;
 }
 
 class ItemTest : public NetTest {
@@ -263,6 +278,107 @@ TEST_F(ItemTest, HttpsNamesAreRefusedClearly) {
   EXPECT_EQ(9, item->readStat());
   EXPECT_TRUE(saw("https is not supported (no TLS): https://127.0.0.1/x.txt"));
   Coi::destroy(item);
+}
+
+// Each hostile server of the fixture, loaded as the browser loads a URL: exactly what comes
+// into the text store and the line that says why. A failed download is requested once and
+// reported once.
+TEST_F(ItemTest, HostileHttpServersLoadWholeFilesOrNothing) {
+  setNetWaitSeconds(2);
+  const std::vector<std::string> none = {"<none>"};
+  struct Case {
+    const char *path;
+    std::vector<std::string> lines;
+    const char *message;
+    const char *loadedAs;  // the name after a redirect
+  } cases[] = {
+      {"/trickle-head", none, "no complete answer from 127.0.0.1:", nullptr},
+      {"/head-bytes", none, "header longer than 65536 bytes or 1000 lines", nullptr},
+      {"/head-lines", none, "header longer than 65536 bytes or 1000 lines", nullptr},
+      {"/status-only", none, "download incomplete: {url}, the response head was cut off", nullptr},
+      {"/header-then-close", none, "download incomplete: {url}, the response head was cut off", nullptr},
+      {"/no-blank-line", none, "download incomplete: {url}, the response head was cut off", nullptr},
+      {"/garbage-status", none, "http: wrong status line on {url}: \"HELLO THERE\"", nullptr},
+      {"/no-status", none, "http: wrong status line on {url}: \"Content-Type: text/plain\"", nullptr},
+      {"/empty", none, "http: no answer from server: {url}", nullptr},
+      {"/long-body", none, "download has unexpected size: {url} 10/5", nullptr},
+      {"/to-ftp", none, "redirect to another protocol refused: ftp://127.0.0.1/x.txt", nullptr},
+      {"/to-javascript", none, "redirect to another protocol refused: javascript:alert(1)", nullptr},
+      {"/to-data", none, "redirect to another protocol refused: data:text/plain,hi", nullptr},
+      {"/to-file", none, "redirect to another protocol refused: file:///etc/passwd", nullptr},
+      {"/to-upper", {"hello text "}, "redirected to {base}/text.txt", "/text.txt"},
+      {"/to-control", {"control replaced "}, "redirected to {base}/ctl_target.txt", "/ctl_target.txt"},
+  };
+  for (const Case &c : cases) {
+    std::string url = httpUrl(c.path);
+    serverLog();
+    MessageCapture::messages().clear();
+    TextSet set;
+    load(&set, url);
+    EXPECT_EQ(c.lines, blockLines(set, c.loadedAs ? httpUrl(c.loadedAs) : url)) << c.path << "\n" << allMessages();
+    std::string message = fill(c.message, url);
+    EXPECT_EQ(1u, countOf(allMessages(), message)) << c.path << "\n" << allMessages();
+    EXPECT_EQ(1u, countOf(serverLog(), std::string("GET ") + c.path + " ")) << c.path;
+  }
+}
+
+TEST_F(ItemTest, FtpNamesAreTakenAsTheyCameOrSkippedAndSizesMustMatch) {
+  std::string root = ftpUrl("names", "/");
+  EXPECT_EQ((std::vector<std::string>{root + "good.txt", root + "short.txt", root + "long.txt"}), listing(root));
+  std::string prefix = "-rw-r--r-- 1 o g 10 Jan 05 12:00 ";
+  for (const std::string &skipped : std::vector<std::string>{"control character in a name in listing, skipping: " + prefix + "bell?.txt",
+                                     "control character in a name in listing, skipping: " + prefix + "cr?name.txt",
+                                     "line break in a name in listing, skipping: " + prefix + "lf",
+                                     "wrong format: name.txt - skipping",
+                                     "control character in a name in listing, skipping: " + prefix + "nul",
+                                     "line too long for the name field in listing, skipping: " + prefix + "nnnn",
+                                     "line too long for the name field in listing, skipping: " + prefix + "wwww"})
+    EXPECT_TRUE(saw(skipped)) << skipped << "\n" << allMessages();
+  TextSet set;
+  load(&set, root);
+  EXPECT_EQ(std::vector<std::string>{"good file "}, blockLines(set, root + "good.txt"));
+  EXPECT_EQ(std::vector<std::string>{"<none>"}, blockLines(set, root + "short.txt"));
+  EXPECT_EQ(std::vector<std::string>{"<none>"}, blockLines(set, root + "long.txt"));
+  EXPECT_TRUE(saw("download has unexpected size: " + root + "short.txt 50/100")) << allMessages();
+  EXPECT_TRUE(saw("download has unexpected size: " + root + "long.txt 10/5"));
+}
+
+TEST_F(ItemTest, KvtFailuresSayWhatFailed) {
+  struct Case {
+    const char *path;
+    const char *message;
+  } cases[] = {
+      {"/cut-reply.bin", "ftp: cannot open {url}: kvt stream cut off before the reply"},
+      {"/cut-skip.bin", "ftp: cannot open {url}: kvt stream cut off after 2 of 5 skipped bytes"},
+      {"/cut-data.txt", "kvt stream cut off after 40 of 100 bytes: cut-data.txt"},
+  };
+  for (const Case &c : cases) {
+    std::string url = ftpUrl("kvt", c.path);
+    TextSet set;
+    load(&set, url);
+    EXPECT_EQ(std::vector<std::string>{"<none>"}, blockLines(set, url)) << c.path;
+    EXPECT_TRUE(saw(fill(c.message, url))) << c.path << "\n" << allMessages();
+  }
+  EXPECT_FALSE(saw("session expired")) << allMessages();
+}
+
+// A stop while a server keeps quiet ends the load at once; what fails after it is no failure
+// to report.
+TEST_F(ItemTest, AStoppedLoadReportsNoFailures) {
+  for (const std::string &url : {httpUrl("/silent"), ftpUrl("mute", "/x.txt"), ftpUrl("mute", "/")}) {
+    MessageCapture::messages().clear();
+    TextSet set;
+    {
+      DelayedAbort escape(300);
+      load(&set, url);
+    }
+    gAbortFlag = false;
+    EXPECT_EQ(std::vector<std::string>{"<none>"}, blockLines(set, url)) << url;
+    EXPECT_EQ(std::string::npos, allMessages().find("failed")) << url << "\n" << allMessages();
+    if (url.back() != '/') {
+      EXPECT_TRUE(saw(url + " - download stopped")) << url << "\n" << allMessages();
+    }
+  }
 }
 
 }  // namespace
