@@ -14,16 +14,25 @@ const uint8_t kDepthErrorLogged = 1;
 const uint8_t kSegmentErrorLogged = 2;
 
 uint8_t gWildcardErrorsLogged;
-// The folded copy of the line being matched; matching runs on the GUI thread only, and a
-// buffer this large on the stack would cost a page probe on every call.
-char gFoldedLine[kSearchWorkSize];
+// The GUI thread's work space; one this large on the stack would cost a page probe on every call.
+MatchScratch gScratch;
 
 uint8_t kindOf(uint8_t type) { return type & kTermKindBits; }
 
-void logWildcardError(uint8_t which, const char *text) {
+void logWildcardError(uint8_t which) {
   if (gWildcardErrorsLogged & which) return;
   gWildcardErrorsLogged |= which;
-  logError(0, "%s", text);
+  logError(0, "%s", which == kDepthErrorLogged ? "too many elements in search expression" : "int. #219191851\n");
+}
+
+void noteWildcardError(WildcardErrors *kept, uint8_t which) {
+  if (!kept) {
+    logWildcardError(which);
+    return;
+  }
+  for (int i = 0; i < kept->count; i++)
+    if (kept->kinds[i] == which) return;
+  kept->kinds[kept->count++] = which;
 }
 
 // Whether some alternative can be found whole in a line that holds these classes.
@@ -154,12 +163,66 @@ int scanRawLine(const char *raw, int from, const SearchExpr *expr, int i, const 
   }
 }
 
+// The first segment must stand at the text; a later one is looked for within the same word.
+// Succeeds when the pattern ends where a word ends.
+const char *matchWildcard(const char *text, const char *pattern, const char **farthest, int depth,
+                          WildcardErrors *kept) {
+  if (depth > kMaxWildcardDepth) {
+    noteWildcardError(kept, kDepthErrorLogged);
+    return nullptr;
+  }
+  char segment[kMaxSegment + 1];
+  int n = 0;
+  for (; n < kMaxSegment && pattern[n] && pattern[n] != '*'; n++) segment[n] = pattern[n];
+  segment[n] = 0;
+  const char *at;
+  if (depth == 0) {
+    at = strncmp(text, segment, n) == 0 ? text : nullptr;
+  } else {
+    at = findText(text, segment);
+    for (const char *p = text; at && p < at; p++)
+      if (!isWordChar(*p)) at = nullptr;
+  }
+  if (!at) return nullptr;
+  const char *end = at + n;
+  if (end > *farthest) *farthest = end;
+  const char *rest = pattern + n;
+  if (!*rest) return isWordChar(*end) ? nullptr : at;
+  if (*rest == '*') return matchWildcard(end, rest + 1, farthest, depth + 1, kept) ? text : nullptr;
+  noteWildcardError(kept, kSegmentErrorLogged);
+  return nullptr;
+}
+
+const char *findWildcardAtWordStart(const char *text, const char *pattern, int *length, WildcardErrors *kept) {
+  *length = 0;
+  for (const char *p = text; *p; p++) {
+    if (!isWordChar(*p) || (p > text && isWordChar(p[-1]))) continue;
+    const char *farthest = p;
+    if (matchWildcard(p, pattern, &farthest, 0, kept)) {
+      *length = (int)(farthest - p);
+      return p;
+    }
+  }
+  return nullptr;
+}
+
+// A term in a text: with the word flag a word that the term, wildcards and all, matches.
+const char *findTerm(uint8_t anchors, const char *text, const char *term, int *length, WildcardErrors *kept) {
+  *length = 0;
+  if (anchors & kAnchorWord)
+    return strchr(term, '*') || findText(text, term) ? findWildcardAtWordStart(text, term, length, kept) : nullptr;
+  const char *hit = findText(text, term);
+  if (hit) *length = (int)strlen(term);
+  return hit;
+}
+
 // One call's view of the line: its raw text, the folded copy made when first needed, where the
 // search starts and the span collected so far. Positions point into the folded copy.
 struct LineMatch {
   const SearchOptions *options;
   const SearchExpr *expr;
   const uint8_t *map;
+  WildcardErrors *kept;
   uint32_t lineClasses;  // 0 when the line has none: then every term is looked for
   const char *raw;
   char *line;
@@ -205,7 +268,7 @@ const char *LineMatch::findPlain(uint32_t i, const char *from) {
 
 // findTerm within the line.
 const char *LineMatch::find(uint32_t i, uint8_t anchors, const char *from, int *termLength) {
-  if (anchors & kAnchorWord) return findTerm(anchors, foldedLine() + (from - line), expr->terms[i], termLength);
+  if (anchors & kAnchorWord) return findTerm(anchors, foldedLine() + (from - line), expr->terms[i], termLength, kept);
   const char *hit = findPlain(i, from);
   *termLength = hit ? (int)strlen(expr->terms[i]) : 0;
   return hit;
@@ -239,8 +302,13 @@ bool LineMatch::collect(const char *hit, int hitLength) {
 
 void resetWildcardErrors() { gWildcardErrorsLogged = 0; }
 
+void logWildcardErrors(const WildcardErrors &errors) {
+  for (int i = 0; i < errors.count; i++) logWildcardError(errors.kinds[i]);
+}
+
 bool matchLine(const SearchOptions *options, const char *line, uint32_t attr, const SearchExpr *expr,
-               const uint8_t *map, int *spanOffset, int *spanLength, int start, uint64_t *hits) {
+               const uint8_t *map, int *spanOffset, int *spanLength, int start, uint64_t *hits,
+               MatchScratch *scratch) {
   uint32_t lineClasses = attr & kClassBits;
   if (expr->quickFilter && lineClasses && (expr->classMask & ~attr)) return false;
   uint32_t count = expr->termCount;
@@ -248,11 +316,13 @@ bool matchLine(const SearchOptions *options, const char *line, uint32_t attr, co
   // A term whose classes the line lacks is not in it: an expression none of whose alternatives
   // fits is rejected unread, and such terms are never looked for.
   if (lineClasses && !startsWithNot && !alternativeFits(expr, lineClasses)) return false;
-  char *work = gFoldedLine;
+  if (!scratch) scratch = &gScratch;
+  char *work = scratch->folded;
   LineMatch m = {};
   m.options = options;
   m.expr = expr;
   m.map = map;
+  m.kept = scratch->kept;
   m.lineClasses = lineClasses;
   m.raw = line;
   m.line = work;
@@ -304,55 +374,4 @@ bool matchLine(const SearchOptions *options, const char *line, uint32_t attr, co
 
 bool matchPathMask(const SearchOptions *options, const SearchExpr *path, const char *name) {
   return !path->termCount || matchLine(options, name, 0, path, options->pathMap, nullptr, nullptr, 0, nullptr);
-}
-
-const char *findTerm(uint8_t anchors, const char *text, const char *term, int *length) {
-  *length = 0;
-  if (anchors & kAnchorWord)
-    return strchr(term, '*') || findText(text, term) ? findWildcardAtWordStart(text, term, length) : nullptr;
-  const char *hit = findText(text, term);
-  if (hit) *length = (int)strlen(term);
-  return hit;
-}
-
-const char *findWildcardAtWordStart(const char *text, const char *pattern, int *length) {
-  *length = 0;
-  for (const char *p = text; *p; p++) {
-    if (!isWordChar(*p) || (p > text && isWordChar(p[-1]))) continue;
-    const char *farthest = p;
-    if (matchWildcard(p, pattern, &farthest, 0)) {
-      *length = (int)(farthest - p);
-      return p;
-    }
-  }
-  return nullptr;
-}
-
-// The first segment must stand at the text; a later one is looked for within the same word.
-// Succeeds when the pattern ends where a word ends.
-const char *matchWildcard(const char *text, const char *pattern, const char **farthest, int depth) {
-  if (depth > kMaxWildcardDepth) {
-    logWildcardError(kDepthErrorLogged, "too many elements in search expression");
-    return nullptr;
-  }
-  char segment[kMaxSegment + 1];
-  int n = 0;
-  for (; n < kMaxSegment && pattern[n] && pattern[n] != '*'; n++) segment[n] = pattern[n];
-  segment[n] = 0;
-  const char *at;
-  if (depth == 0) {
-    at = strncmp(text, segment, n) == 0 ? text : nullptr;
-  } else {
-    at = findText(text, segment);
-    for (const char *p = text; at && p < at; p++)
-      if (!isWordChar(*p)) at = nullptr;
-  }
-  if (!at) return nullptr;
-  const char *end = at + n;
-  if (end > *farthest) *farthest = end;
-  const char *rest = pattern + n;
-  if (!*rest) return isWordChar(*end) ? nullptr : at;
-  if (*rest == '*') return matchWildcard(end, rest + 1, farthest, depth + 1) ? text : nullptr;
-  logWildcardError(kSegmentErrorLogged, "int. #219191851\n");
-  return nullptr;
 }

@@ -12,4 +12,6 @@ struct YieldCheck {
   void start(bool giveWay);
   // Counts one line; true when the loop should stop for waiting input.
   bool inputWaiting();
+  // Without counting: true when the slice is over and input waits; the next slice begins.
+  bool sliceOverWithInput();
 };
