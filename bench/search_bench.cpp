@@ -44,7 +44,7 @@ const int kRounds = 7;
 // The median time of the search on at most `threads` threads (0: one per core).
 double timeSearch(View *view, const char *mask, int threads, long long *hits) {
   strcopy(view->state.findMask(), mask, kFindMaskSize);
-  gScanSpread.threadLimit = threads;
+  gScanSpread.threads = threads;
   std::vector<double> times;
   for (int round = 0; round < kRounds; round++) {
     double t0 = nowMs();

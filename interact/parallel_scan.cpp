@@ -38,7 +38,7 @@ struct ScanThreads {
   CONDITION_VARIABLE start;
   CONDITION_VARIABLE finish;
   int32_t workers;  // started
-  bool tried;
+  bool refused;     // the system would not start another
   const LineScan *job;
   int32_t jobThreads;  // workers with a slot below this take part
   uint32_t generation;
@@ -46,7 +46,7 @@ struct ScanThreads {
   std::atomic<int32_t> nextPiece;
   std::atomic<bool> stop;
 
-  ScanThreads() : workers(0), tried(false), job(nullptr), jobThreads(0), generation(0), busy(0), nextPiece(0),
+  ScanThreads() : workers(0), refused(false), job(nullptr), jobThreads(0), generation(0), busy(0), nextPiece(0),
                   stop(false) {
     InitializeCriticalSection(&lock);
     InitializeConditionVariable(&start);
@@ -68,7 +68,7 @@ int coreCount() {
     GetSystemInfo(&info);
     count = (int)info.dwNumberOfProcessors;
   }
-  return count < 1 ? 1 : (count > kMaxScanThreads ? kMaxScanThreads : count);
+  return count < 1 ? 1 : count;
 }
 
 void noteHit(const LineScan *scan, ScanPiece *piece, int line, uint8_t *density) {
@@ -135,17 +135,19 @@ DWORD WINAPI scanThread(void *argument) {
   }
 }
 
-// The workers are started on first need, one per core besides the GUI thread, and as many as
-// the system gives.
-void startWorkers() {
-  if (gThreads.tried) return;
-  gThreads.tried = true;
-  for (int slot = 1; slot < coreCount(); slot++) {
+// Starts workers up to the count, as many as the system gives; answers how many run.
+int startWorkers(int count) {
+  while (gThreads.workers < count && !gThreads.refused) {
+    int slot = gThreads.workers + 1;
     HANDLE thread = CreateThread(nullptr, 0, scanThread, (void *)(intptr_t)slot, 0, nullptr);
-    if (!thread) break;
+    if (!thread) {
+      gThreads.refused = true;
+      break;
+    }
     CloseHandle(thread);
-    gThreads.workers++;
+    gThreads.workers = slot;
   }
+  return gThreads.workers;
 }
 
 // The threads this scan runs on, the GUI thread counted.
@@ -153,8 +155,8 @@ int threadsFor(int64_t lines) {
   int wanted = scanThreadCount();
   if (wanted > gPieces.count) wanted = gPieces.count;
   if (wanted < 2 || lines < gScanSpread.minimumLines) return 1;
-  startWorkers();
-  return wanted <= gThreads.workers + 1 ? wanted : gThreads.workers + 1;
+  int workers = startWorkers(wanted - 1);
+  return workers + 1 < wanted ? workers + 1 : wanted;
 }
 
 void publish(const LineScan *scan, int threads) {
@@ -257,7 +259,6 @@ void markDensityCell(uint8_t *bar, int height, int line, int total) {
 }
 
 int scanThreadCount() {
-  int threads = coreCount();
-  if (gScanSpread.threadLimit > 0 && gScanSpread.threadLimit < threads) threads = gScanSpread.threadLimit;
-  return threads;
+  int threads = gScanSpread.threads > 0 ? gScanSpread.threads : coreCount();
+  return threads < kMaxScanThreads ? threads : kMaxScanThreads;
 }

@@ -46,7 +46,7 @@ struct ScanTotals {
 
 // How the scans spread; tests and the benchmark change it.
 struct ScanSpread {
-  int32_t threadLimit;   // 0: one thread per core
+  int32_t threads;       // 0: one per core; else this many (tests, the benchmark)
   int32_t pieceLines;    // the most lines of one piece
   int32_t minimumLines;  // a scan of fewer lines stays on the GUI thread
 };
@@ -67,5 +67,5 @@ bool runLineScan(const LineScan *scan, YieldCheck *yield, ScanTotals *totals);
 // Bit 0 of the density cell of a hit on global line `line` of `total`.
 void markDensityCell(uint8_t *bar, int height, int line, int total);
 
-// The threads a large scan runs on, the GUI thread counted.
+// The threads a large scan runs on, the GUI thread counted, when the system starts them all.
 int scanThreadCount();
