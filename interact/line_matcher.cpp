@@ -63,6 +63,33 @@ ScanWord exactZeroBytes(ScanWord w) { return ~(((w & ~kHighBits) + ~kHighBits) |
 
 int lowestByte(ScanWord bits) { return __builtin_ctzll((unsigned long long)bits) / 8; }
 
+// Bytes looked for a word at a time: a byte and its case partner, which differ only in bit
+// 0x20, share one pattern, compared with that bit set.
+struct BytePatterns {
+  int count;
+  ScanWord values[kMaxScanBytes];
+  ScanWord caseBits[kMaxScanBytes];
+};
+
+void setBytePatterns(BytePatterns *patterns, const uint8_t *bytes, int count) {
+  patterns->count = 0;
+  for (int k = 0; k < count; k++) {
+    bool paired = false;
+    for (int m = 0; m < count; m++) paired = paired || bytes[m] == (bytes[k] ^ 0x20);
+    if (paired && !(bytes[k] & 0x20)) continue;  // its partner with the bit set stands for both
+    patterns->values[patterns->count] = kLowBits * bytes[k];
+    patterns->caseBits[patterns->count] = paired ? kLowBits * 0x20 : 0;
+    patterns->count++;
+  }
+}
+
+// Marks the bytes of the word that match a pattern, as zeroBytes does.
+ScanWord patternBytes(const BytePatterns &patterns, ScanWord w) {
+  ScanWord found = 0;
+  for (int k = 0; k < patterns.count; k++) found |= zeroBytes((w | patterns.caseBits[k]) ^ patterns.values[k]);
+  return found;
+}
+
 // The line's length up to 4095. Words are read only at aligned addresses, which never reach
 // into the page after the one that holds the terminator.
 int boundedLength(const char *line) {
@@ -113,13 +140,13 @@ const char *findText(const char *text, const char *term) {
   return nullptr;
 }
 
-// Whether the term stands at the raw text once that is folded as the line is.
-bool foldedTermAt(const unsigned char *raw, const unsigned char *term, int termLength, const uint8_t *map,
-                  bool keepTabs) {
-  for (int k = 0; k < termLength; k++) {
-    unsigned char c = map[raw[k]];
+// Whether the term stands at the raw text once that is folded as the line is; the folded
+// terminator ends the comparison, as it matches no character of a term.
+bool foldedTermAt(const unsigned char *raw, const unsigned char *term, const uint8_t *map, bool keepTabs) {
+  for (; *term; raw++, term++) {
+    unsigned char c = map[*raw];
     if (c == '\t' && !keepTabs) c = ' ';
-    if (c != term[k]) return false;
+    if (c != *term) return false;
   }
   return true;
 }
@@ -140,24 +167,25 @@ const char *findAnchored(const char *line, int length, uint8_t anchors, const ch
 // whole term around each candidate. -1 when none.
 int scanRawLine(const char *raw, int from, const SearchExpr *expr, int i, const uint8_t *map) {
   const unsigned char *term = (const unsigned char *)expr->terms[i];
-  int termLength = (int)strlen(expr->terms[i]), offset = expr->scanOffsets[i], count = expr->scanCounts[i];
+  int offset = expr->scanOffsets[i], count = expr->scanCounts[i];
   if (!count) return -1;  // no byte of a line folds into that character
   for (int k = 0; k < offset; k++)
     if (!raw[from + k]) return -1;
-  ScanWord patterns[kMaxScanBytes];
-  for (int k = 0; k < count; k++) patterns[k] = kLowBits * expr->scanBytes[i][k];
+  BytePatterns patterns;
+  setBytePatterns(&patterns, expr->scanBytes[i], count);
   const char *target = raw + from + offset;
   const char *p = (const char *)((uintptr_t)target & ~(uintptr_t)(sizeof(ScanWord) - 1));
   for (ScanWord keep = ~(ScanWord)0 << ((target - p) * 8);; p += sizeof(ScanWord), keep = ~(ScanWord)0) {
     ScanWord w;
     memcpy(&w, p, sizeof w);
-    ScanWord ends = exactZeroBytes(w) & keep, candidates = 0;
-    for (int k = 0; k < count; k++) candidates |= zeroBytes(w ^ patterns[k]);
-    candidates &= keep & (ends ? (ends & (~ends + 1)) - 1 : ~(ScanWord)0);
+    ScanWord ends = exactZeroBytes(w) & keep;
+    ScanWord candidates = patternBytes(patterns, w) & keep & (ends ? (ends & (~ends + 1)) - 1 : ~(ScanWord)0);
     for (; candidates; candidates &= candidates - 1) {
       int at = (int)(p - raw) + lowestByte(candidates) - offset;
-      if (at + termLength > kSearchWorkSize - 1) return -1;
-      if (foldedTermAt((const unsigned char *)raw + at, term, termLength, map, expr->hasTabTerm)) return at;
+      // Only near the end of the 4095 characters is the term's length worth measuring.
+      if (at > kSearchWorkSize - 1 - kSearchTermSize && at + (int)strlen(expr->terms[i]) > kSearchWorkSize - 1)
+        return -1;
+      if (foldedTermAt((const unsigned char *)raw + at, term, map, expr->hasTabTerm)) return at;
     }
     if (ends) return -1;
   }

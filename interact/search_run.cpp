@@ -18,17 +18,11 @@
 
 namespace {
 
-const int kYieldLines = 1024;
 const int kYieldSliceMs = 50;
 
 int topLineFor(int line, int offset) { return line > offset ? line - offset : 0; }
 
 }  // namespace
-
-bool YieldCheck::inputWaiting() {
-  if ((++lines & (kYieldLines - 1)) != kYieldLines - 1) return false;
-  return sliceOverWithInput();
-}
 
 bool YieldCheck::sliceOverWithInput() {
   if (!yields) return false;
