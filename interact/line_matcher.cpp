@@ -83,10 +83,12 @@ void setBytePatterns(BytePatterns *patterns, const uint8_t *bytes, int count) {
   }
 }
 
-// Marks the bytes of the word that match a pattern, as zeroBytes does.
+// Marks the bytes of the word that match one of the first N patterns, as zeroBytes does; N is
+// fixed for the compiler, which then keeps the patterns in registers.
+template <int N>
 ScanWord patternBytes(const BytePatterns &patterns, ScanWord w) {
   ScanWord found = 0;
-  for (int k = 0; k < patterns.count; k++) found |= zeroBytes((w | patterns.caseBits[k]) ^ patterns.values[k]);
+  for (int k = 0; k < N; k++) found |= zeroBytes((w | patterns.caseBits[k]) ^ patterns.values[k]);
   return found;
 }
 
@@ -161,25 +163,18 @@ const char *findAnchored(const char *line, int length, uint8_t anchors, const ch
   return end >= n && memcmp(line + end - n, term, n) == 0 ? line + end - n : nullptr;
 }
 
-// The first occurrence, at or after index `from`, of term i in the raw line (among its first
-// 4095 characters), compared as the folded line would be: the scan looks word by word for the
-// bytes that fold into the term's rarest character and for the terminator, and checks the
-// whole term around each candidate. -1 when none.
-int scanRawLine(const char *raw, int from, const SearchExpr *expr, int i, const uint8_t *map) {
+// The first occurrence of term i, whose scan character stands `offset` into it, such that the
+// character lies at or after target; the loop of scanRawLine for N patterns.
+template <int N>
+int scanWords(const char *raw, const char *target, int offset, const SearchExpr *expr, int i, const uint8_t *map,
+              const BytePatterns &patterns) {
   const unsigned char *term = (const unsigned char *)expr->terms[i];
-  int offset = expr->scanOffsets[i], count = expr->scanCounts[i];
-  if (!count) return -1;  // no byte of a line folds into that character
-  for (int k = 0; k < offset; k++)
-    if (!raw[from + k]) return -1;
-  BytePatterns patterns;
-  setBytePatterns(&patterns, expr->scanBytes[i], count);
-  const char *target = raw + from + offset;
   const char *p = (const char *)((uintptr_t)target & ~(uintptr_t)(sizeof(ScanWord) - 1));
   for (ScanWord keep = ~(ScanWord)0 << ((target - p) * 8);; p += sizeof(ScanWord), keep = ~(ScanWord)0) {
     ScanWord w;
     memcpy(&w, p, sizeof w);
     ScanWord ends = exactZeroBytes(w) & keep;
-    ScanWord candidates = patternBytes(patterns, w) & keep & (ends ? (ends & (~ends + 1)) - 1 : ~(ScanWord)0);
+    ScanWord candidates = patternBytes<N>(patterns, w) & keep & (ends ? (ends & (~ends + 1)) - 1 : ~(ScanWord)0);
     for (; candidates; candidates &= candidates - 1) {
       int at = (int)(p - raw) + lowestByte(candidates) - offset;
       // Only near the end of the 4095 characters is the term's length worth measuring.
@@ -188,6 +183,30 @@ int scanRawLine(const char *raw, int from, const SearchExpr *expr, int i, const 
       if (foldedTermAt((const unsigned char *)raw + at, term, map, expr->hasTabTerm)) return at;
     }
     if (ends) return -1;
+  }
+}
+
+// The first occurrence, at or after index `from`, of term i in the raw line (among its first
+// 4095 characters), compared as the folded line would be: the scan looks word by word for the
+// bytes that fold into the term's rarest character and for the terminator, and checks the
+// whole term around each candidate. -1 when none.
+int scanRawLine(const char *raw, int from, const SearchExpr *expr, int i, const uint8_t *map) {
+  int offset = expr->scanOffsets[i], count = expr->scanCounts[i];
+  if (!count) return -1;  // no byte of a line folds into that character
+  for (int k = 0; k < offset; k++)
+    if (!raw[from + k]) return -1;
+  BytePatterns patterns;
+  setBytePatterns(&patterns, expr->scanBytes[i], count);
+  const char *target = raw + from + offset;
+  switch (patterns.count) {
+    case 1:
+      return scanWords<1>(raw, target, offset, expr, i, map, patterns);
+    case 2:
+      return scanWords<2>(raw, target, offset, expr, i, map, patterns);
+    case 3:
+      return scanWords<3>(raw, target, offset, expr, i, map, patterns);
+    default:
+      return scanWords<4>(raw, target, offset, expr, i, map, patterns);
   }
 }
 
