@@ -1,8 +1,8 @@
 // Timer 1, the search after typing: it chooses between the normal text, the Filtered Result
 // View and the file list, and in the normal text runs the search over the files the path mask
 // selects, counting hits, marking the density bar and putting the first hit on screen. The
-// loop looks at the input queue every 1024 lines once 50 ms have passed, and gives way to
-// the next key by arming timer 1 again.
+// lines are scanned on every core; the GUI thread's share looks at the input queue every 1024
+// lines once 50 ms have passed, and gives way to the next key by arming timer 1 again.
 #include <cstring>
 
 #include "app/config_file.h"
