@@ -9,21 +9,24 @@
 #include "app/text_block.h"
 #include "view/view_state.h"
 
+// Pieces of 4096 lines keep the threads evenly busy; below 32768 lines waking them costs more
+// than they save.
 ScanSpread gScanSpread = {0, 4096, 32768};
 
 namespace {
 
 const int kMaxScanThreads = 64;
-const int kStopCheckLines = 1024;
+const int kStopCheckLines = 1024;  // a worker looks at the stop request this often
 // While the workers finish, the GUI thread looks at the input queue this often.
 const DWORD kWaitSliceMs = 5;
 
 // One thread's own: its folded line and, for a worker, the density bar that the GUI thread
-// merges. Apart, so that no two threads write into one cache line.
+// merges when the worker joined the scan. Apart, so that no two threads write into one cache
+// line.
 struct alignas(64) Scanner {
   MatchScratch scratch;
   uint8_t density[kDensitySlots];
-  bool marked;
+  bool joined;
 };
 
 struct Pieces {
@@ -130,7 +133,7 @@ DWORD WINAPI scanThread(void *argument) {
     if (!scan || slot >= threads.jobThreads) continue;
     threads.busy++;
     LeaveCriticalSection(&threads.lock);
-    scanner->marked = true;
+    scanner->joined = true;
     takePieces(scan, scanner, scanner->density, nullptr);
     EnterCriticalSection(&threads.lock);
     if (--threads.busy == 0) WakeConditionVariable(&threads.finish);
@@ -164,7 +167,7 @@ int threadsFor(int64_t lines) {
 void publish(const LineScan *scan, int threads) {
   for (int slot = 1; slot < threads; slot++) {
     memset(gScanners[slot].density, 0, sizeof gScanners[slot].density);
-    gScanners[slot].marked = false;
+    gScanners[slot].joined = false;
   }
   EnterCriticalSection(&gThreads.lock);
   gThreads.job = scan;
@@ -189,7 +192,7 @@ void withdraw(YieldCheck *yield) {
 void mergeDensity(const LineScan *scan, int threads) {
   int cells = scan->densityHeight < kDensitySlots ? scan->densityHeight : kDensitySlots;
   for (int slot = 1; slot < threads; slot++) {
-    if (!gScanners[slot].marked) continue;
+    if (!gScanners[slot].joined) continue;
     const uint8_t *density = gScanners[slot].density;
     for (int cell = 0; cell < cells; cell++) scan->densityBar[cell] |= density[cell];
   }
