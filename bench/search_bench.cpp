@@ -1,6 +1,8 @@
-// Runs the view's own search over a loaded text store, as timer 1 runs it after typing, and
-// prints each search's time as a ratio to ripgrep over the same tree, which search_bench.sh
-// measures in the same run and passes in.
+// Runs the view's own search over a loaded text store, as timer 1 runs it after typing, on one
+// thread and on every core, and prints each search's median time as a ratio to ripgrep over
+// the same tree, on one thread and on its default threads, which search_bench.sh measures in
+// the same run and passes in.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "bench/bench_clock.h"
 #include "bench/bench_stream.h"
 #include "core/strings.h"
+#include "interact/parallel_scan.h"
 #include "view/view.h"
 
 namespace {
@@ -36,18 +39,28 @@ View *searchingView() {
   return view;
 }
 
-double timeSearch(View *view, const char *mask, long long *hits) {
+const int kRounds = 7;
+
+// The median time of the search on at most `threads` threads (0: one per core).
+double timeSearch(View *view, const char *mask, int threads, long long *hits) {
   strcopy(view->state.findMask(), mask, kFindMaskSize);
-  double best = 1e30;
-  for (int round = 0; round < 5; round++) {
+  gScanSpread.threads = threads;
+  std::vector<double> times;
+  for (int round = 0; round < kRounds; round++) {
     double t0 = nowMs();
     view->runSearch(true);
-    double t = nowMs() - t0;
-    if (t < best) best = t;
+    times.push_back(nowMs() - t0);
   }
   *hits = view->state.hitCount;
-  return best;
+  std::sort(times.begin(), times.end());
+  return times[kRounds / 2];
 }
+
+#ifdef _WIN64
+const char *const kBuild = "x86_64 (64-bit)";
+#else
+const char *const kBuild = "i686 (32-bit)";
+#endif
 
 }  // namespace
 
@@ -62,16 +75,19 @@ int main(int argc, char **argv) {
   std::vector<char *> lines = splitLines(data, size);
   for (char *line : lines) gTextSet.addLine(line, true);
   gTextSet.finish();
-  printf("search of %.1f MB in %d files, %d lines (%d-bit build) against ripgrep over the same tree\n", size / 1e6,
-         gTextSet.fileCount(), gTextSet.totalLines, (int)sizeof(void *) * 8);
+  printf("search of %.1f MB in %d files, %d lines, %s build on %d threads; medians of %d runs against ripgrep"
+         " over the same tree\n",
+         size / 1e6, gTextSet.fileCount(), gTextSet.totalLines, kBuild, scanThreadCount(), kRounds);
   View *view = searchingView();
   for (int a = 3; a + 3 < argc; a += 4) {
     Search search = {argv[a], atof(argv[a + 1]), atof(argv[a + 2]), atoll(argv[a + 3])};
-    long long hits = 0;
-    double ms = timeSearch(view, search.mask, &hits);
-    printf("  '%s': %.2f x rg -i -c -j1 (target below 1), %.2f x rg with its default %s threads;"
-           " %lld lines (rg %lld)\n",
-           search.mask, ms / search.rgSingleMs, ms / search.rgThreadsMs, argv[2], hits, search.rgLines);
+    long long oneHits = 0, allHits = 0;
+    double one = timeSearch(view, search.mask, 1, &oneHits);
+    double all = timeSearch(view, search.mask, 0, &allHits);
+    printf("  '%s': one thread %.1f ms = %.2f x rg -i -c -j1 (target at most 0.5); every core %.1f ms = %.2f x rg -i -c"
+           " with its default %s threads (target below 1); %lld lines (one thread %lld, rg %lld)\n",
+           search.mask, one, one / search.rgSingleMs, all, all / search.rgThreadsMs, argv[2], allHits, oneHits,
+           search.rgLines);
   }
   return 0;
 }

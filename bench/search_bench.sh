@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times ripgrep over a tree (warm cache, best of four) for the searches of search_bench and
-# passes the times to it, which prints its own searches of the loaded text as ratios to them.
+# Times ripgrep over a tree (warm cache, the median of seven runs) on one thread and on its
+# default threads for the searches of search_bench and passes the times to it, which prints
+# its own searches of the loaded text, on one thread and on every core, as ratios to them.
 # Usage: search_bench.sh <snapfile stream of the tree> <tree>
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -16,16 +17,15 @@ searches=(
   "width NEAR height" "width|height"
 )
 
-best_ms() {
-  local best=0 t0 t
+median_ms() {
+  local t0 times=()
   rg "$@" "$tree" >/dev/null || true
-  for _ in 1 2 3 4; do
+  for _ in 1 2 3 4 5 6 7; do
     t0=$(date +%s%N)
     rg "$@" "$tree" >/dev/null || true
-    t=$(( $(date +%s%N) - t0 ))
-    if [ "$best" = 0 ] || [ "$t" -lt "$best" ]; then best=$t; fi
+    times+=($(( $(date +%s%N) - t0 )))
   done
-  awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e6 }'
+  printf '%s\n' "${times[@]}" | sort -n | awk 'NR == 4 { printf "%.3f", $1 / 1e6 }'
 }
 
 args=()
@@ -33,7 +33,7 @@ for ((i = 0; i < ${#searches[@]}; i += 2)); do
   mask="${searches[i]}"
   pattern="${searches[i + 1]}"
   lines=$( (rg -i -c -j1 -e "$pattern" "$tree" || true) | awk -F: '{ n += $NF } END { print n + 0 }')
-  args+=("$mask" "$(best_ms -i -c -j1 -e "$pattern")" "$(best_ms -i -c -e "$pattern")" "$lines")
+  args+=("$mask" "$(median_ms -i -c -j1 -e "$pattern")" "$(median_ms -i -c -e "$pattern")" "$lines")
 done
 wine_ready
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/search_bench.exe" "Z:${stream//\//\\}" "$(nproc)" "${args[@]}"

@@ -11,6 +11,7 @@
 #include "app/timing.h"
 #include "core/numbers.h"
 #include "core/strings.h"
+#include "interact/parallel_scan.h"
 #include "interact/search_yield.h"
 #include "view/busy_mode.h"
 #include "view/master_frame.h"
@@ -79,49 +80,54 @@ int View::enterFilterMode(int mode, bool noDialogRefresh) {
   return 0;
 }
 
-// Marks the hit lines of the selected files (mode 1) or their name lines (mode 2); 1 when it
-// stopped for input or a line number fault.
+// Marks the name lines of the selected files (mode 2) or their hit lines (mode 1); 1 when it
+// stopped for input, for lack of memory or at a line number fault.
 int View::markFilterLines(ListCounts *counts, int end) {
-  YieldCheck yield;
-  yield.start(true);
   uint16_t *flags = filteredAttrs;
   for (int file = fsmnext(-1); file >= 0; file = fsmnext(file)) {
     TextBlock *block = textSet->blockAt(file);
-    int h = block->firstContentLine("ufview.1");
     if (filterMode == 2) {
+      int h = block->firstContentLine("ufview.1");
       if (h < end) {
         flags[h] |= kShownLine | kHeaderLine;
         counts->shown++;
       }
-      continue;
-    }
-    for (int j = 0; j < block->lineCount; j++) {
-      int m = block->firstLine + j;
-      if (m >= end) {
-        logMessage("ufview: wrong glnum");
-        return 1;
-      }
-      if (yield.inputWaiting()) {
-        restartSearchTimer(1);
-        searchProgress = 0;
-        return 1;
-      }
-      uint32_t attr;
-      const char *text = block->lineWithAttr(j, &attr);
-      if (!matchLine(text, attr, &state.findExpr, searchOptions.findMap, nullptr, nullptr, 0, nullptr)) continue;
-      flags[m] |= kHitLine;
-      if (m != h || !fileHeaders) counts->shown++;
-      markDensity(m, end);
-      if (h && fileHeaders) {
-        if (!(flags[h] & kHeaderLine)) counts->headers++;
-        flags[h] |= kShownLine | kHeaderLine;
-      }
-      counts->hits++;
-      if (counts->firstHit < 0) counts->firstHit = m;
-      if (m >= h || !fileHeaders) flags[m] |= kShownLine;
+    } else if (block->lineCount > 0 && block->firstLine + block->lineCount > end) {
+      logMessage("ufview: wrong glnum");
+      return 1;
     }
   }
-  state.searchedLines = yield.lines;
+  if (filterMode == 2) {
+    state.searchedLines = 0;
+    return 0;
+  }
+  YieldCheck yield;
+  yield.start(true);
+  LineScan scan = {};
+  scan.densityTotal = end;
+  scan.flags = flags;
+  scan.hitFlag = kHitLine;
+  scan.shownFlag = kShownLine;
+  scan.fileHeaders = fileHeaders != 0;
+  ScanTotals totals = {0, 0, 0, -1};
+  if (int rc = scanSelectedLines(&scan, &yield, &totals)) {
+    if (rc == 1) {
+      restartSearchTimer(1);
+      searchProgress = 0;
+    }
+    return 1;
+  }
+  counts->shown += totals.shown;
+  counts->hits += totals.hits;
+  counts->firstHit = totals.firstHit;
+  // A file with hits shows its name above them.
+  for (int i = 0; i < scanPieceCount() && fileHeaders; i++) {
+    const ScanPiece &piece = scanPiece(i);
+    if (!piece.hits || !piece.header) continue;
+    if (!(flags[piece.header] & kHeaderLine)) counts->headers++;
+    flags[piece.header] |= kShownLine | kHeaderLine;
+  }
+  state.searchedLines = totals.scanned;
   return 0;
 }
 

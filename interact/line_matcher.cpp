@@ -14,16 +14,25 @@ const uint8_t kDepthErrorLogged = 1;
 const uint8_t kSegmentErrorLogged = 2;
 
 uint8_t gWildcardErrorsLogged;
-// The folded copy of the line being matched; matching runs on the GUI thread only, and a
-// buffer this large on the stack would cost a page probe on every call.
-char gFoldedLine[kSearchWorkSize];
+// The GUI thread's work space; one this large on the stack would cost a page probe on every call.
+MatchScratch gScratch;
 
 uint8_t kindOf(uint8_t type) { return type & kTermKindBits; }
 
-void logWildcardError(uint8_t which, const char *text) {
+void logWildcardError(uint8_t which) {
   if (gWildcardErrorsLogged & which) return;
   gWildcardErrorsLogged |= which;
-  logError(0, "%s", text);
+  logError(0, "%s", which == kDepthErrorLogged ? "too many elements in search expression" : "int. #219191851\n");
+}
+
+void noteWildcardError(WildcardErrors *kept, uint8_t which) {
+  if (!kept) {
+    logWildcardError(which);
+    return;
+  }
+  for (int i = 0; i < kept->count; i++)
+    if (kept->kinds[i] == which) return;
+  kept->kinds[kept->count++] = which;
 }
 
 // Whether some alternative can be found whole in a line that holds these classes.
@@ -53,6 +62,35 @@ ScanWord zeroBytes(ScanWord w) { return (w - kLowBits) & ~w & kHighBits; }
 ScanWord exactZeroBytes(ScanWord w) { return ~(((w & ~kHighBits) + ~kHighBits) | w | ~kHighBits); }
 
 int lowestByte(ScanWord bits) { return __builtin_ctzll((unsigned long long)bits) / 8; }
+
+// Bytes looked for a word at a time: a byte and its case partner, which differ only in bit
+// 0x20, share one pattern, compared with that bit set.
+struct BytePatterns {
+  int count;
+  ScanWord values[kMaxScanBytes];
+  ScanWord caseBits[kMaxScanBytes];
+};
+
+void setBytePatterns(BytePatterns *patterns, const uint8_t *bytes, int count) {
+  patterns->count = 0;
+  for (int k = 0; k < count; k++) {
+    bool paired = false;
+    for (int m = 0; m < count; m++) paired = paired || bytes[m] == (bytes[k] ^ 0x20);
+    if (paired && !(bytes[k] & 0x20)) continue;  // its partner with the bit set stands for both
+    patterns->values[patterns->count] = kLowBits * bytes[k];
+    patterns->caseBits[patterns->count] = paired ? kLowBits * 0x20 : 0;
+    patterns->count++;
+  }
+}
+
+// Marks the bytes of the word that match one of the first N patterns, as zeroBytes does; N is
+// fixed for the compiler, which then keeps the patterns in registers.
+template <int N>
+ScanWord patternBytes(const BytePatterns &patterns, ScanWord w) {
+  ScanWord found = 0;
+  for (int k = 0; k < N; k++) found |= zeroBytes((w | patterns.caseBits[k]) ^ patterns.values[k]);
+  return found;
+}
 
 // The line's length up to 4095. Words are read only at aligned addresses, which never reach
 // into the page after the one that holds the terminator.
@@ -104,13 +142,13 @@ const char *findText(const char *text, const char *term) {
   return nullptr;
 }
 
-// Whether the term stands at the raw text once that is folded as the line is.
-bool foldedTermAt(const unsigned char *raw, const unsigned char *term, int termLength, const uint8_t *map,
-                  bool keepTabs) {
-  for (int k = 0; k < termLength; k++) {
-    unsigned char c = map[raw[k]];
+// Whether the term stands at the raw text once that is folded as the line is; the folded
+// terminator ends the comparison, as it matches no character of a term.
+bool foldedTermAt(const unsigned char *raw, const unsigned char *term, const uint8_t *map, bool keepTabs) {
+  for (; *term; raw++, term++) {
+    unsigned char c = map[*raw];
     if (c == '\t' && !keepTabs) c = ' ';
-    if (c != term[k]) return false;
+    if (c != *term) return false;
   }
   return true;
 }
@@ -125,33 +163,104 @@ const char *findAnchored(const char *line, int length, uint8_t anchors, const ch
   return end >= n && memcmp(line + end - n, term, n) == 0 ? line + end - n : nullptr;
 }
 
+// The first occurrence of term i, whose scan character stands `offset` into it, such that the
+// character lies at or after target; the loop of scanRawLine for N patterns.
+template <int N>
+int scanWords(const char *raw, const char *target, int offset, const SearchExpr *expr, int i, const uint8_t *map,
+              const BytePatterns &patterns) {
+  const unsigned char *term = (const unsigned char *)expr->terms[i];
+  const char *p = (const char *)((uintptr_t)target & ~(uintptr_t)(sizeof(ScanWord) - 1));
+  for (ScanWord keep = ~(ScanWord)0 << ((target - p) * 8);; p += sizeof(ScanWord), keep = ~(ScanWord)0) {
+    ScanWord w;
+    memcpy(&w, p, sizeof w);
+    ScanWord ends = exactZeroBytes(w) & keep;
+    ScanWord candidates = patternBytes<N>(patterns, w) & keep & (ends ? (ends & (~ends + 1)) - 1 : ~(ScanWord)0);
+    for (; candidates; candidates &= candidates - 1) {
+      int at = (int)(p - raw) + lowestByte(candidates) - offset;
+      // Only near the end of the 4095 characters is the term's length worth measuring.
+      if (at > kSearchWorkSize - 1 - kSearchTermSize && at + (int)strlen(expr->terms[i]) > kSearchWorkSize - 1)
+        return -1;
+      if (foldedTermAt((const unsigned char *)raw + at, term, map, expr->hasTabTerm)) return at;
+    }
+    if (ends) return -1;
+  }
+}
+
 // The first occurrence, at or after index `from`, of term i in the raw line (among its first
 // 4095 characters), compared as the folded line would be: the scan looks word by word for the
 // bytes that fold into the term's rarest character and for the terminator, and checks the
 // whole term around each candidate. -1 when none.
 int scanRawLine(const char *raw, int from, const SearchExpr *expr, int i, const uint8_t *map) {
-  const unsigned char *term = (const unsigned char *)expr->terms[i];
-  int termLength = (int)strlen(expr->terms[i]), offset = expr->scanOffsets[i], count = expr->scanCounts[i];
+  int offset = expr->scanOffsets[i], count = expr->scanCounts[i];
   if (!count) return -1;  // no byte of a line folds into that character
   for (int k = 0; k < offset; k++)
     if (!raw[from + k]) return -1;
-  ScanWord patterns[kMaxScanBytes];
-  for (int k = 0; k < count; k++) patterns[k] = kLowBits * expr->scanBytes[i][k];
+  BytePatterns patterns;
+  setBytePatterns(&patterns, expr->scanBytes[i], count);
   const char *target = raw + from + offset;
-  const char *p = (const char *)((uintptr_t)target & ~(uintptr_t)(sizeof(ScanWord) - 1));
-  for (ScanWord keep = ~(ScanWord)0 << ((target - p) * 8);; p += sizeof(ScanWord), keep = ~(ScanWord)0) {
-    ScanWord w;
-    memcpy(&w, p, sizeof w);
-    ScanWord ends = exactZeroBytes(w) & keep, candidates = 0;
-    for (int k = 0; k < count; k++) candidates |= zeroBytes(w ^ patterns[k]);
-    candidates &= keep & (ends ? (ends & (~ends + 1)) - 1 : ~(ScanWord)0);
-    for (; candidates; candidates &= candidates - 1) {
-      int at = (int)(p - raw) + lowestByte(candidates) - offset;
-      if (at + termLength > kSearchWorkSize - 1) return -1;
-      if (foldedTermAt((const unsigned char *)raw + at, term, termLength, map, expr->hasTabTerm)) return at;
-    }
-    if (ends) return -1;
+  switch (patterns.count) {
+    case 1:
+      return scanWords<1>(raw, target, offset, expr, i, map, patterns);
+    case 2:
+      return scanWords<2>(raw, target, offset, expr, i, map, patterns);
+    case 3:
+      return scanWords<3>(raw, target, offset, expr, i, map, patterns);
+    default:
+      return scanWords<4>(raw, target, offset, expr, i, map, patterns);
   }
+}
+
+// The first segment must stand at the text; a later one is looked for within the same word.
+// Succeeds when the pattern ends where a word ends.
+const char *matchWildcard(const char *text, const char *pattern, const char **farthest, int depth,
+                          WildcardErrors *kept) {
+  if (depth > kMaxWildcardDepth) {
+    noteWildcardError(kept, kDepthErrorLogged);
+    return nullptr;
+  }
+  char segment[kMaxSegment + 1];
+  int n = 0;
+  for (; n < kMaxSegment && pattern[n] && pattern[n] != '*'; n++) segment[n] = pattern[n];
+  segment[n] = 0;
+  const char *at;
+  if (depth == 0) {
+    at = strncmp(text, segment, n) == 0 ? text : nullptr;
+  } else {
+    at = findText(text, segment);
+    for (const char *p = text; at && p < at; p++)
+      if (!isWordChar(*p)) at = nullptr;
+  }
+  if (!at) return nullptr;
+  const char *end = at + n;
+  if (end > *farthest) *farthest = end;
+  const char *rest = pattern + n;
+  if (!*rest) return isWordChar(*end) ? nullptr : at;
+  if (*rest == '*') return matchWildcard(end, rest + 1, farthest, depth + 1, kept) ? text : nullptr;
+  noteWildcardError(kept, kSegmentErrorLogged);
+  return nullptr;
+}
+
+const char *findWildcardAtWordStart(const char *text, const char *pattern, int *length, WildcardErrors *kept) {
+  *length = 0;
+  for (const char *p = text; *p; p++) {
+    if (!isWordChar(*p) || (p > text && isWordChar(p[-1]))) continue;
+    const char *farthest = p;
+    if (matchWildcard(p, pattern, &farthest, 0, kept)) {
+      *length = (int)(farthest - p);
+      return p;
+    }
+  }
+  return nullptr;
+}
+
+// A term in a text: with the word flag a word that the term, wildcards and all, matches.
+const char *findTerm(uint8_t anchors, const char *text, const char *term, int *length, WildcardErrors *kept) {
+  *length = 0;
+  if (anchors & kAnchorWord)
+    return strchr(term, '*') || findText(text, term) ? findWildcardAtWordStart(text, term, length, kept) : nullptr;
+  const char *hit = findText(text, term);
+  if (hit) *length = (int)strlen(term);
+  return hit;
 }
 
 // One call's view of the line: its raw text, the folded copy made when first needed, where the
@@ -160,6 +269,7 @@ struct LineMatch {
   const SearchOptions *options;
   const SearchExpr *expr;
   const uint8_t *map;
+  WildcardErrors *kept;
   uint32_t lineClasses;  // 0 when the line has none: then every term is looked for
   const char *raw;
   char *line;
@@ -205,7 +315,7 @@ const char *LineMatch::findPlain(uint32_t i, const char *from) {
 
 // findTerm within the line.
 const char *LineMatch::find(uint32_t i, uint8_t anchors, const char *from, int *termLength) {
-  if (anchors & kAnchorWord) return findTerm(anchors, foldedLine() + (from - line), expr->terms[i], termLength);
+  if (anchors & kAnchorWord) return findTerm(anchors, foldedLine() + (from - line), expr->terms[i], termLength, kept);
   const char *hit = findPlain(i, from);
   *termLength = hit ? (int)strlen(expr->terms[i]) : 0;
   return hit;
@@ -239,8 +349,13 @@ bool LineMatch::collect(const char *hit, int hitLength) {
 
 void resetWildcardErrors() { gWildcardErrorsLogged = 0; }
 
+void logWildcardErrors(const WildcardErrors &errors) {
+  for (int i = 0; i < errors.count; i++) logWildcardError(errors.kinds[i]);
+}
+
 bool matchLine(const SearchOptions *options, const char *line, uint32_t attr, const SearchExpr *expr,
-               const uint8_t *map, int *spanOffset, int *spanLength, int start, uint64_t *hits) {
+               const uint8_t *map, int *spanOffset, int *spanLength, int start, uint64_t *hits,
+               MatchScratch *scratch) {
   uint32_t lineClasses = attr & kClassBits;
   if (expr->quickFilter && lineClasses && (expr->classMask & ~attr)) return false;
   uint32_t count = expr->termCount;
@@ -248,11 +363,13 @@ bool matchLine(const SearchOptions *options, const char *line, uint32_t attr, co
   // A term whose classes the line lacks is not in it: an expression none of whose alternatives
   // fits is rejected unread, and such terms are never looked for.
   if (lineClasses && !startsWithNot && !alternativeFits(expr, lineClasses)) return false;
-  char *work = gFoldedLine;
+  if (!scratch) scratch = &gScratch;
+  char *work = scratch->folded;
   LineMatch m = {};
   m.options = options;
   m.expr = expr;
   m.map = map;
+  m.kept = scratch->kept;
   m.lineClasses = lineClasses;
   m.raw = line;
   m.line = work;
@@ -304,55 +421,4 @@ bool matchLine(const SearchOptions *options, const char *line, uint32_t attr, co
 
 bool matchPathMask(const SearchOptions *options, const SearchExpr *path, const char *name) {
   return !path->termCount || matchLine(options, name, 0, path, options->pathMap, nullptr, nullptr, 0, nullptr);
-}
-
-const char *findTerm(uint8_t anchors, const char *text, const char *term, int *length) {
-  *length = 0;
-  if (anchors & kAnchorWord)
-    return strchr(term, '*') || findText(text, term) ? findWildcardAtWordStart(text, term, length) : nullptr;
-  const char *hit = findText(text, term);
-  if (hit) *length = (int)strlen(term);
-  return hit;
-}
-
-const char *findWildcardAtWordStart(const char *text, const char *pattern, int *length) {
-  *length = 0;
-  for (const char *p = text; *p; p++) {
-    if (!isWordChar(*p) || (p > text && isWordChar(p[-1]))) continue;
-    const char *farthest = p;
-    if (matchWildcard(p, pattern, &farthest, 0)) {
-      *length = (int)(farthest - p);
-      return p;
-    }
-  }
-  return nullptr;
-}
-
-// The first segment must stand at the text; a later one is looked for within the same word.
-// Succeeds when the pattern ends where a word ends.
-const char *matchWildcard(const char *text, const char *pattern, const char **farthest, int depth) {
-  if (depth > kMaxWildcardDepth) {
-    logWildcardError(kDepthErrorLogged, "too many elements in search expression");
-    return nullptr;
-  }
-  char segment[kMaxSegment + 1];
-  int n = 0;
-  for (; n < kMaxSegment && pattern[n] && pattern[n] != '*'; n++) segment[n] = pattern[n];
-  segment[n] = 0;
-  const char *at;
-  if (depth == 0) {
-    at = strncmp(text, segment, n) == 0 ? text : nullptr;
-  } else {
-    at = findText(text, segment);
-    for (const char *p = text; at && p < at; p++)
-      if (!isWordChar(*p)) at = nullptr;
-  }
-  if (!at) return nullptr;
-  const char *end = at + n;
-  if (end > *farthest) *farthest = end;
-  const char *rest = pattern + n;
-  if (!*rest) return isWordChar(*end) ? nullptr : at;
-  if (*rest == '*') return matchWildcard(end, rest + 1, farthest, depth + 1) ? text : nullptr;
-  logWildcardError(kSegmentErrorLogged, "int. #219191851\n");
-  return nullptr;
 }

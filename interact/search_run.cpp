@@ -1,8 +1,8 @@
 // Timer 1, the search after typing: it chooses between the normal text, the Filtered Result
 // View and the file list, and in the normal text runs the search over the files the path mask
 // selects, counting hits, marking the density bar and putting the first hit on screen. The
-// loop looks at the input queue every 1024 lines once 50 ms have passed, and gives way to
-// the next key by arming timer 1 again.
+// lines are scanned on every core; the GUI thread's share looks at the input queue every 1024
+// lines once 50 ms have passed, and gives way to the next key by arming timer 1 again.
 #include <cstring>
 
 #include "app/config_file.h"
@@ -11,21 +11,21 @@
 #include "app/timing.h"
 #include "core/numbers.h"
 #include "interact/mask_input.h"
+#include "interact/parallel_scan.h"
 #include "interact/search_yield.h"
 #include "interact/view_timers.h"
 #include "view/view.h"
 
 namespace {
 
-const int kYieldLines = 1024;
 const int kYieldSliceMs = 50;
 
 int topLineFor(int line, int offset) { return line > offset ? line - offset : 0; }
 
 }  // namespace
 
-bool YieldCheck::inputWaiting() {
-  if ((++lines & (kYieldLines - 1)) != kYieldLines - 1 || !yields) return false;
+bool YieldCheck::sliceOverWithInput() {
+  if (!yields) return false;
   int64_t now = getTickCount64();
   if (now <= deadline) return false;
   deadline += kYieldSliceMs;
@@ -114,25 +114,20 @@ void View::runSearch(bool noYield) {
   parseMasks(0);
   buildPathMatchSet(false);
   takeSearchStamps();
+  ScanTotals totals = {0, 0, 0, -1};
   if (state.findMask()[0]) {
-    int total = lineCount(0);
-    for (int file = fsmnext(-1); file >= 0; file = fsmnext(file)) {
-      TextBlock *block = textSet->blockAt(file);
-      for (int j = 0; j < block->lineCount; j++) {
-        uint32_t attr;
-        const char *text = block->lineWithAttr(j, &attr);
-        if (matchLine(text, attr, &state.findExpr, searchOptions.findMap, nullptr, nullptr, 0, nullptr))
-          countHit(block->firstLine + j, total);
-        if (yield.inputWaiting()) {
-          restartSearchTimer(1);
-          return;
-        }
-      }
+    LineScan scan = {};
+    scan.densityTotal = lineCount(0);
+    int rc = scanSelectedLines(&scan, &yield, &totals);
+    takeScanTotals(totals);
+    if (rc == 1) {
+      restartSearchTimer(1);
+      return;
     }
   }
   state.searchTicks = getTickCount64() - searchStartTick;
   state.searchPerfMs = elapsedMs(searchStartPerf);
-  state.searchedLines = yield.lines;
+  state.searchedLines = totals.scanned;
   if (!state.hitCount) showFirstMatchingFile(false);
   noteFewHits(state.hitCount <= 1);
   searchProgress = 0;
@@ -141,21 +136,33 @@ void View::runSearch(bool noYield) {
   recomposeAndRepaint(24109);
 }
 
-// A hit of the search run: counted, marked in the density bar, and the first one placed at
-// the focus row.
-void View::countHit(int line, int total) {
-  state.hitCount++;
-  markDensity(line, total);
-  if (state.hitCount != 1) return;
-  setCurrentHit(line);
-  state.topLine = topLineFor(line, focusRowOffset());
+// Scans the lines of the files the path mask selects with the find mask, on every core; the
+// caller has set what the scan marks besides the density bar. 0 done, 1 stopped for waiting
+// input, 5 out of memory (logged).
+int View::scanSelectedLines(LineScan *scan, YieldCheck *yield, ScanTotals *totals) {
+  clearScanPieces();
+  for (int file = fsmnext(-1); file >= 0; file = fsmnext(file)) {
+    TextBlock *block = textSet->blockAt(file);
+    int header = scan->flags ? block->firstContentLine("ufview.1") : 0;
+    if (!addScanPieces(block, header)) {
+      logError(0, "out of memory. cannot search");
+      return 5;
+    }
+  }
+  scan->options = &searchOptions;
+  scan->expr = &state.findExpr;
+  scan->map = searchOptions.findMap;
+  scan->densityBar = state.densityBar;
+  scan->densityHeight = state.densityHeight;
+  return runLineScan(scan, yield, totals) ? 0 : 1;
 }
 
-void View::markDensity(int line, int total) {
-  int cells = state.densityHeight < kDensitySlots ? state.densityHeight : kDensitySlots;
-  if (cells <= 0 || total <= 0) return;
-  int64_t cell = (int64_t)line * state.densityHeight / total;
-  if (cell >= 0 && cell < cells) state.densityBar[cell] |= 1;
+// The hits of the search run: counted, and the first one placed at the focus row.
+void View::takeScanTotals(const ScanTotals &totals) {
+  state.hitCount = totals.hits;
+  if (totals.firstHit < 0) return;
+  setCurrentHit(totals.firstHit);
+  state.topLine = topLineFor(totals.firstHit, focusRowOffset());
 }
 
 // The mouse cursor tells whether the last result had more than one hit.

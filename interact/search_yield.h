@@ -4,6 +4,8 @@
 // way to the user when something waits there.
 #include <cstdint>
 
+const int kYieldLines = 1024;
+
 struct YieldCheck {
   int32_t lines;     // lines examined so far
   int64_t deadline;  // tick of the end of the current slice
@@ -11,5 +13,7 @@ struct YieldCheck {
 
   void start(bool giveWay);
   // Counts one line; true when the loop should stop for waiting input.
-  bool inputWaiting();
+  bool inputWaiting() { return (++lines & (kYieldLines - 1)) == kYieldLines - 1 && sliceOverWithInput(); }
+  // Without counting: true when the slice is over and input waits; the next slice begins.
+  bool sliceOverWithInput();
 };

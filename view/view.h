@@ -27,6 +27,9 @@ struct RowContext;
 struct TextCountSet;
 struct ListCounts;
 struct ListWriter;
+struct LineScan;
+struct ScanTotals;
+struct YieldCheck;
 
 const int kStatusTextSize = 4096;
 const int kTitleSize = 200;
@@ -781,8 +784,8 @@ private:
   void onFindMaskKey(int key);
   bool chooseFilterBeforeSearch();
   void showFilterResult();
-  void countHit(int line, int total);
-  void markDensity(int line, int total);
+  int scanSelectedLines(LineScan *scan, YieldCheck *yield, ScanTotals *totals);
+  void takeScanTotals(const ScanTotals &totals);
   void noteFewHits(bool few);
   int markFilterLines(ListCounts *counts, int end);
   void countFilterLines(ListCounts *counts, int end);
