@@ -109,7 +109,7 @@ TEST_F(ClipboardHolderTest, CopiedTextsAreCountedAndComeBack) {
 // Readers that take a block whole (the X11 side takes all of it) find the text and nothing
 // else: no byte after the terminator, in the copied form and the converted one.
 TEST_F(ClipboardHolderTest, TheBlockHoldsOnlyTheCopiedText) {
-  for (const char *text : {"short", "two\r\nlines", ""}) {
+  for (const char *text : {"", "short", "two\r\nlines"}) {
     ASSERT_EQ(0, gClipboardHolder.copyText("an earlier, longer text that leaves bytes behind"));
     ASSERT_EQ(0, gClipboardHolder.copyText(text));
     ASSERT_TRUE(OpenClipboard(gOwner));
