@@ -160,7 +160,8 @@ static const char *writeClipboard(HWND window, const char *text) {
   void *target = nullptr;
   if (!EmptyClipboard()) {
     failure = "clipboard #2";
-  } else if (!(block = GlobalAlloc(GMEM_MOVEABLE, length + 10)) || !(target = GlobalLock(block))) {
+  } else if (!(block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, length + 1)) || !(target = GlobalLock(block))) {
+    // Readers may take the whole block, not only up to the terminator: it holds nothing else.
     failure = "clipboard #3";
   } else {
     memcpy(target, text, length + 1);

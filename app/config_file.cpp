@@ -144,13 +144,22 @@ int ConfigFile::parse() {
   if (useFile && exists) {
     char *text = loadFile(where, true);
     if (text) {
-      int status = parseSource(text, getFileTime(where), false);
+      int status = parseFileText(text, where);
       free(text);
       return status;
     }
     reportUnreadable(where);
   }
   return parseSource(kBuiltinConfigText, 0, true);
+}
+
+// A file's text: saving may rewrite it only when it was read whole, up to its end and
+// without a refusal.
+int ConfigFile::parseFileText(const char *text, const char *where) {
+  int status = parseSource(text, getFileTime(where), false);
+  saveRefused = status != 0 || (int64_t)strlen(text) != getFileSize(where);
+  saveRefusalShown = 0;
+  return status;
 }
 
 void ConfigFile::reportUnreadable(const char *where) {
@@ -176,10 +185,7 @@ int ConfigFile::parseSource(const char *text, int64_t textFileTime, bool builtin
   if (!copy) return logError(0, "out of memory") + 9;
   memcpy(copy, text, length);
   if (linuxMode && applyLinuxDefaults(copy) && builtin) logError(0, "missing field in default config\n");
-  if (strstr(copy, "\r\r")) {
-    logMessage("[note] warn: config file contains CRCR combination");
-    logMessage("... will be repaired on next save.");
-  }
+  if (strstr(copy, "\r\r")) logMessage("[note] warn: config file contains CRCR combination");
 
   free(parseText);
   free(referenceText);
@@ -192,6 +198,7 @@ int ConfigFile::parseSource(const char *text, int64_t textFileTime, bool builtin
   lineEnds = new (std::nothrow) KeyMap;
   if (!referenceText || !lineSettings || !lineEnds) return logError(0, "out of memory while loading config") + 9;
   fileTime = textFileTime;
+  referenceIsFile = !builtin;
   languages.clear();
   gConfigTable.apply();
 
@@ -661,6 +668,12 @@ int ConfigFile::writeSetting(FILE *file, int id) {
 int ConfigFile::save() {
   bool exists;
   const char *target = locate(false, &exists);
+  if (saveRefused) {
+    if (!saveRefusalShown)
+      logError(0, "config file not saved: it was not read whole (a refused entry or a NUL byte): %s", target);
+    saveRefusalShown = 1;
+    return 0;
+  }
   char temporary[kConfigPathSize + 8];
   snprintf(temporary, sizeof temporary, "%s.new", target);
   FILE *file = fopen(temporary, "wb");
@@ -671,6 +684,7 @@ int ConfigFile::save() {
   static uint8_t written[kConfigIds];
   memset(written, 0, sizeof written);
   const char *source = referenceText ? referenceText : kBuiltinConfigText;
+  bool exact = referenceText && referenceIsFile, unterminated = false;
   for (int number = 1; *source; number++) {
     const char *lineEnd = strchr(source, '\n');
     int length = lineEnd ? (int)(lineEnd - source) : (int)strlen(source);
@@ -678,13 +692,23 @@ int ConfigFile::save() {
     if (id > 0 && id < kConfigIds && touched[id] && !writeSetting(file, id)) {
       written[id] = 1;
     } else {
-      int copied = length && source[length - 1] == '\r' ? length - 1 : length;
-      fprintf(file, "%.*s\r\n", copied, source);
+      // Every byte of a file's line that is not rewritten stays as it was, its line end too.
+      if (exact) {
+        fwrite(source, 1, lineEnd ? length + 1 : length, file);
+        unterminated = !lineEnd;
+      } else {
+        int copied = length && source[length - 1] == '\r' ? length - 1 : length;
+        fprintf(file, "%.*s\r\n", copied, source);
+      }
     }
     source += lineEnd ? length + 1 : length;
   }
-  for (int id = 1; id < kConfigIds; id++)
-    if (touched[id] && !written[id]) writeSetting(file, id);
+  for (int id = 1; id < kConfigIds; id++) {
+    if (!touched[id] || written[id]) continue;
+    if (unterminated) fputs("\r\n", file);
+    unterminated = false;
+    writeSetting(file, id);
+  }
   bool failed = ferror(file) != 0;
   if (fclose(file) || failed || !MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING)) {
     DeleteFileA(temporary);
@@ -778,7 +802,7 @@ int ConfigFile::reloadIfChanged() {
   }
   static ChangedSettings changed;
   changed.keep(*this);
-  parseSource(text, time, false);
+  parseFileText(text, where);
   free(text);
   applyEnvironmentItems();
   reapplyCommandLineOptions();

@@ -109,6 +109,9 @@ struct ConfigFile {
 
   uint8_t useFile;            // parse tarn-config.txt when it exists (else the built-in text)
   uint8_t readFailureShown;   // a file that could not be read was reported
+  uint8_t saveRefused;        // the file was not read whole (a refused parse, a NUL byte): never rewritten
+  uint8_t saveRefusalShown;
+  uint8_t referenceIsFile;    // the text last parsed is a file's, to be kept byte for byte
   StartOverride overrides[kStartOverrides];
   int32_t overrideCount;
 
@@ -123,6 +126,7 @@ struct ConfigFile {
   int parse();
   // The same on a given text; its file time is remembered with it.
   int parseSource(const char *text, int64_t textFileTime, bool builtin);
+  int parseFileText(const char *text, const char *where);
   // Parses again only when the file changed since its last parse; afterwards TARN_CONFIG,
   // the options and the settings changed in this session apply again. 0 reloaded,
   // 1 unchanged, 2 no configuration file.

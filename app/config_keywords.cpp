@@ -3,6 +3,7 @@
 
 #include "app/config_keywords.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,13 @@ int storeByte(const Entry &entry, uint8_t *field, const char *format) {
 
 int clampInt(int n, int low, int high) { return n < low ? low : n > high ? high : n; }
 
+// A delay or time that is negative or does not fit its 32-bit field is refused (9).
+int badTime(const Entry &e) {
+  long long exact = strtoll(e.value, nullptr, 10);
+  if (e.n >= 0 && exact >= 0 && exact <= INT32_MAX) return 0;
+  return logError(0, "wrong %s value, use 0 to %ld", e.keyword, (long)INT32_MAX) + 9;
+}
+
 int maxLoad(const Entry &e) {
   if (e.isDefault()) return 0;
   if (e.n < 20) return refuse("wrong maxload value, specify at least 20");
@@ -96,12 +104,14 @@ int autoLoadConfig(const Entry &e) {
 }
 
 int fileMonDelay(const Entry &e) {
+  if (badTime(e)) return 9;
   config().fileMonitorInterval = e.n;
   logMessage("file monitor delay = %ld", (long)e.n);
   return 0;
 }
 
 int fileMonWait(const Entry &e) {
+  if (badTime(e)) return 9;
   config().fileMonitorMaxWait = e.n;
   logMessage("file monitor max wait = %ld", (long)e.n);
   return 0;
@@ -114,6 +124,7 @@ int fileMonOptions(const Entry &e) {
 }
 
 int oneClickSearchDelay(const Entry &e) {
+  if (badTime(e)) return 9;
   config().oneClickSearchDelay = e.n;
   if (e.n != 300) logMessage("o/c search delay = %ld", (long)e.n);
   return 0;
@@ -343,6 +354,7 @@ int clipAddSeparator(const Entry &e) {
 }
 
 int reloadScanMaxTime(const Entry &e) {
+  if (badTime(e)) return 9;
   config().reloadScanTimeLimit = (int64_t)e.n * 1000;
   if (e.n != 15) logMessage("reload scan max time = %ld sec", (long)e.n);
   return 0;
@@ -408,12 +420,16 @@ int clipAutoDelay(const Entry &e) {
   if (e.isDefault()) return 0;
   ConfigFile &c = config();
   int32_t *fields[3] = {&c.clipDelayInitial, &c.clipDelayConflict, &c.clipDelayMax};
+  int32_t values[3] = {};
   const char *p = e.value;
-  for (int i = 0; i < 3; i++) {
-    *fields[i] = p ? atoi(p) : 0;
-    if (p) p = strchr(p, ',');
+  for (int i = 0; i < 3 && p; i++) {
+    Entry part = {e.keyword, p, atoi(p)};
+    if (badTime(part)) return 9;
+    values[i] = part.n;
+    p = strchr(p, ',');
     if (p) p++;
   }
+  for (int i = 0; i < 3; i++) *fields[i] = values[i];
   c.clipDelayCurrent = c.clipDelayInitial;
   logMessage("clipautodelay = %ld,%ld,%ld", (long)c.clipDelayInitial, (long)c.clipDelayConflict,
              (long)c.clipDelayMax);
@@ -421,6 +437,7 @@ int clipAutoDelay(const Entry &e) {
 }
 
 int clipWriteDelay(const Entry &e) {
+  if (badTime(e)) return 9;
   gClipWriteDelay = e.n;
   if (e.n) logMessage("clipwritedelay = %s", "on");
   return 0;
@@ -433,6 +450,7 @@ int scanClipUrl(const Entry &e) {
 }
 
 int autoResetFind(const Entry &e) {
+  if (badTime(e)) return 9;
   config().findResetTime = e.n;
   if (e.n) logMessage("autoresetfind = %ld msec", (long)e.n);
   return 0;

@@ -473,12 +473,41 @@ int ConfigTable::setTooltip(int id, const char *text) {
   return 0;
 }
 
+// The character sets a text font can be made in (the symbol set draws no letters).
+static bool textCharset(int charset) {
+  static const int kSets[] = {ANSI_CHARSET,      DEFAULT_CHARSET,  MAC_CHARSET,     SHIFTJIS_CHARSET, HANGEUL_CHARSET,
+                              JOHAB_CHARSET,     GB2312_CHARSET,   CHINESEBIG5_CHARSET, GREEK_CHARSET, TURKISH_CHARSET,
+                              VIETNAMESE_CHARSET, HEBREW_CHARSET,  ARABIC_CHARSET,  BALTIC_CHARSET,   RUSSIAN_CHARSET,
+                              THAI_CHARSET,      EASTEUROPE_CHARSET, OEM_CHARSET};
+  for (int set : kSets)
+    if (set == charset) return true;
+  return false;
+}
+
+// A main or bookmark font list (width, height, weight, spacing, pitch, quality, precision,
+// charset) whose font would draw no readable text.
+static bool fontListUnusable(const char *list) {
+  int values[8] = {};
+  const char *p = list;
+  for (int i = 0; i < 8 && p; i++) {
+    values[i] = atoi(p);
+    p = strchr(p, ',');
+    if (p) p++;
+  }
+  return values[0] < 0 || values[0] > 300 || values[1] < 1 || values[1] > 300 || values[2] < 0 || values[2] > 1000 ||
+         !textCharset(values[7]);
+}
+
 // A font value: "default", or the face name, a comma and the numbers of the font list.
 static int setFontByKeyword(ConfigTable *table, int id, const char *keyword, const char *text) {
   if (!strcmp(text, "default")) return 1;
   const char *comma = strchr(text, ',');
   if (!comma) return logError(0, "wrong font syntax: %s %s", keyword, text) + 9;
   if (comma - text > 190) return logError(0, "font name too long: %s %s", keyword, text) + 9;
+  if (id != kSettingMenuFont && fontListUnusable(comma + 1))
+    return logError(0, "font would draw no readable text, use height 1 to 300, width 0 to 300, weight 0 to 1000 and "
+                       "a text charset: %s %s",
+                    keyword, text) + 9;
   if (table->parseList(id + 1, comma + 1)) return 9;
   char face[191];
   strcopy(face, text, (int)(comma - text) + 1);

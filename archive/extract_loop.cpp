@@ -73,16 +73,14 @@ int zipCheckEntry(UnzipState *state) {
                                                 : 1;
   bool tell = !(state->options.testOnly && state->options.quiet) && (state->options.testOnly || state->options.quiet < 2);
   const char *name = zipFilterName(state->filename, (char *)state->slide);
+  // An entry is judged by what it uses, not by the version it says it needs: tools write 4.5
+  // for any entry streamed from a pipe.
   bool vms = h->versionNeeded[1] == 2;
-  unsigned limit = vms ? 42 : 21;
-  if (h->versionNeeded[0] > limit) {
-    if (tell)
-      zipMessage(state, 0, "   skipping: %-22s  need %s compat. v%u.%u (can do v%u.%u)\n", name,
-                 vms ? "VMS" : "PK", h->versionNeeded[0] / 10u, h->versionNeeded[0] % 10u,
-                 limit / 10, limit % 10);
-    return refuseInWalk(state, "needs version %u.%u to extract", h->versionNeeded[0] / 10u,
-                        h->versionNeeded[0] % 10u);
-  }
+  if (h->compressedSize == 0xFFFFFFFFu || h->uncompressedSize == 0xFFFFFFFFu ||
+      h->localOffset == 0xFFFFFFFFu || h->startDisk == 0xFFFF)
+    return zipRefuseZip64(state);
+  if (h->flags & 0x20)
+    return refuseInWalk(state, "patched data");
   if (vms && !state->options.testOnly && state->overwriteMode != 1) {
     zipMessage(state, 0, "\n%s:  stored in VMS format.  Extract anyway? (y/n) ", name);
     // The engine never reads the console: no answer refuses the entry.
@@ -155,7 +153,7 @@ static uint32_t chooseBlock(UnzipState *state, ExtractLoop *loop, uint32_t *head
       break;
     }
     if (memcmp(state->signature, kCentralSignature, 4) != 0) {
-      if ((uint16_t)*headersRead == state->endRecord.totalEntries) {
+      if (zipAllEntriesRead(state, *headersRead)) {
         if (memcmp(state->signature, kEndSignature, 4) != 0)
           loop->missingEnd = 1;
       } else {
@@ -388,6 +386,18 @@ int zipExtractEntryList(UnzipState *state, uint32_t count, uint32_t *attempted,
       info->centralName = nullptr;
     }
     LocalHeader *local = &state->localHeader;
+    error = zipReadString(state, local->extraLength, kStringExtraField);
+    if (error > 1) {
+      zipMessage(state, 1, "%s:  bad extra field length (%s)\n", state->filename, "local");
+      result = entryFailed(state, info, result, raise(result, error), kBadLocal);
+      continue;
+    }
+    result = raise(result, error);
+    if (!zipLocalZip64Sizes(state)) {
+      zipRefuseZip64(state);
+      result = walk ? raise(result, 1) : raise(result, 2);
+      continue;
+    }
     uint32_t stored = local->compressedSize - (info->encrypted ? 12 : 0);
     if (local->method == 0 && stored != local->uncompressedSize) {
       zipMessage(state, 0,
@@ -398,13 +408,6 @@ int zipExtractEntryList(UnzipState *state, uint32_t count, uint32_t *attempted,
       local->uncompressedSize = stored;
       result = raise(result, 1);
     }
-    error = zipReadString(state, local->extraLength, kStringExtraField);
-    if (error > 1) {
-      zipMessage(state, 1, "%s:  bad extra field length (%s)\n", state->filename, "local");
-      result = entryFailed(state, info, result, raise(result, error), kBadLocal);
-      continue;
-    }
-    result = raise(result, error);
     if (!state->options.testOnly && !state->options.toStdout && !state->memoryOutput && mapname(state, 0)) {
       result = raise(result, 2);
       continue;
@@ -505,7 +508,16 @@ static int checkDecodedSize(UnzipState *state, const char *verb) {
   return 2;
 }
 
+static bool methodKnown(unsigned method) { return method == 0 || method == 6 || method == 8 || method == 9; }
+
 int zipExtractMember(UnzipState *state) {
+  // The local header may name another method than the central directory: refused before
+  // any output is opened, so nothing stands in for the entry's content.
+  if (!methodKnown(state->localHeader.method)) {
+    zipMessage(state, 0, "%s:  unknown compression method\n", state->filename);
+    failEntry(state, "unsupported compression method");
+    return walksPastDamage(state) ? 2 : 1;
+  }
   state->crc = 0;
   state->newFile = 1;
   state->decodedCount = 0;
@@ -543,17 +555,12 @@ int zipExtractMember(UnzipState *state) {
       zipMessage(state, 0, "%8sing: %-22s  %s%s", "explod", name, "", "");
     result = explodeResult(state, explodeEntry(state));
     break;
-  case 8:
-  case 9:
+  default: // 8 and 9
     verb = "inflate";
     if (chatty)
       zipMessage(state, 0, "%8sing: %-22s  %s%s", "inflat", name, "", "");
     result = decoderResult(state, inflateEntry(state, state->localHeader.method == 9), verb);
     break;
-  default:
-    zipMessage(state, 0, "%s:  unknown compression method\n", state->filename);
-    undeferInput(state);
-    return 1;
   }
   if (result < 2)
     result = raise(result, checkDecodedSize(state, verb));

@@ -51,12 +51,12 @@ int openMemFile(UnzipState *state) {
   }
   // The receivers keep ten zero bytes behind an entry's content: room for them now spares
   // moving every entry later.
-  state->memBuffer = (uint8_t *)malloc((size_t)size + kEntrySlack);
+  // Zeroed, so that no byte of an earlier allocation can ever be read as this entry's.
+  state->memBuffer = (uint8_t *)calloc((size_t)size + kEntrySlack, 1);
   if (!state->memBuffer) {
     failEntry(state, "out of memory");
     return 0;
   }
-  memset(state->memBuffer + size, 0, kEntrySlack);
   state->memSize = size;
   state->memWritePos = state->memBuffer;
   if (strlen(state->filename) > 290)

@@ -1,6 +1,7 @@
 #include "archive/tar_reader.h"
 
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -18,7 +19,10 @@ namespace {
 
 enum {
   kBlock = 512,
-  kNameBuffer = 522,
+  kLongestName = 4096,
+  kNameBlocks = (kLongestName + 1 + kBlock - 1) / kBlock,
+  kNameBuffer = kNameBlocks * kBlock + 1,
+  kLargestExtendedHeader = 1 << 20,
   kSpare = 1000, // room behind a loaded entry's content
   kStreamStart = 50000,
   kStreamRoom = 100
@@ -40,6 +44,9 @@ struct TarLoop {
   const char *entryPath;
   FILE *handle;
   char name[kNameBuffer];
+  char nextName[kNameBuffer]; // from an extended header, for the entry that follows it
+  bool nextNamed;
+  const char *skipNext;       // why the entry that follows cannot be named: it is skipped
   uint8_t block[kBlock];
   int headerState;
   int mode;
@@ -158,7 +165,7 @@ static void startFile(TarLoop *t, int64_t size) {
     zipSkipEntry(8, t->name, t->archive, "object too large");
     return;
   }
-  t->held = (uint8_t *)malloc((size_t)size + kSpare);
+  t->held = (uint8_t *)calloc((size_t)size + kSpare, 1);
   if (!t->held) {
     zipLog(9, "out of memory (%lld): %s within %s", (long long)size, t->name, t->archive);
     return;
@@ -175,20 +182,43 @@ static void folderEntry(TarLoop *t) {
   }
 }
 
-// Reads the block that holds the name of the next entry.
+// Reads the data of an entry that is not loaded itself (long names, extended headers) into
+// `into`, or passes over it when `into` is null; false when reading ended.
+static bool readData(TarLoop *t, int64_t size, void *into) {
+  for (int64_t done = 0; done < size; done += kBlock) {
+    int32_t count;
+    if (!readBlock(t, into ? (uint8_t *)into + done : t->block, &count)) {
+      zipLog(9, "tar read failed (2): %s", t->archive);
+      t->result = 9;
+      t->stop = true;
+      return false;
+    }
+    if (count != kBlock) {
+      breakInEntry(t);
+      return false;
+    }
+  }
+  return true;
+}
+
+static void skipData(TarLoop *t, int64_t size) { readData(t, size, nullptr); }
+
+// Reads the blocks that hold the name of the next entry.
 static void readLongName(TarLoop *t, int64_t size) {
-  if (size < 0 || size >= kBlock) {
+  if (size < 0) {
     breakAtHeader(t);
     return;
   }
-  int32_t count;
-  if (!readBlock(t, t->name, &count)) {
-    zipLog(9, "tar read failed (3): %s", t->archive);
-    t->result = 9;
-    t->stop = true;
+  if (size > kLongestName + 1) {
+    if (readData(t, size, nullptr))
+      t->skipNext = "name longer than 4096 bytes";
     return;
   }
-  if (count != kBlock || t->name[kBlock - 1] != 0 || (int64_t)strlen(t->name) > size) {
+  int64_t blocks = (size + kBlock - 1) / kBlock;
+  if (!readData(t, size, t->name))
+    return;
+  t->name[blocks * kBlock] = 0;
+  if (size == 0 || t->name[blocks * kBlock - 1] != 0 || (int64_t)strlen(t->name) > size) {
     breakArchive(t, "bad long name");
     return;
   }
@@ -196,22 +226,61 @@ static void readLongName(TarLoop *t, int64_t size) {
   t->headerState = kLongNameRead;
 }
 
-// Passes over the data blocks of an entry that is not loaded (extended headers, links).
-static void skipData(TarLoop *t, int64_t size) {
-  for (int64_t left = size; left > 0 && !t->stop; left -= kBlock) {
-    int32_t count;
-    if (!readBlock(t, t->block, &count)) {
-      zipLog(9, "tar read failed (2): %s", t->archive);
-      t->result = 9;
-      t->stop = true;
-    } else if (count != kBlock) {
-      breakInEntry(t);
+// A name of UTF-8 text in the code page of the other names; other bytes are kept as they are.
+static void utf8ToCodePage(const char *text, char *name) {
+  wchar_t wide[kLongestName + 1];
+  int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide, kLongestName + 1);
+  if (length <= 0 || WideCharToMultiByte(CP_ACP, 0, wide, -1, name, kNameBuffer, nullptr, nullptr) <= 0)
+    strcopy(name, text, kNameBuffer);
+}
+
+// Finds the "path" record in the data of a pax extended header ("<length> <key>=<value>\n").
+static void readPaxPath(TarLoop *t, const char *data, int64_t size) {
+  int64_t at = 0;
+  while (at < size) {
+    char *end;
+    long length = strtol(data + at, &end, 10);
+    if (length <= 0 || *end != ' ' || length > size - at || data[at + length - 1] != '\n')
       return;
+    const char *key = end + 1, *line = data + at + length - 1;
+    const char *equals = (const char *)memchr(key, '=', (size_t)(line - key));
+    if (equals && equals - key == 4 && memcmp(key, "path", 4) == 0) {
+      int64_t valueLength = line - equals - 1;
+      if (valueLength > kLongestName) {
+        t->skipNext = "name longer than 4096 bytes";
+        t->nextNamed = false;
+      } else {
+        char value[kLongestName + 1];
+        memcpy(value, equals + 1, (size_t)valueLength);
+        value[valueLength] = 0;
+        utf8ToCodePage(value, t->nextName);
+        t->nextNamed = value[0] != 0;
+      }
     }
+    at += length;
   }
 }
 
-static void otherEntry(TarLoop *t, int64_t size) {
+// A pax extended header, per entry or global: its "path" names the entry that follows.
+static void readExtendedHeader(TarLoop *t, int64_t size) {
+  if (size > kLargestExtendedHeader) {
+    if (readData(t, size, nullptr))
+      t->skipNext = "extended header too large";
+    return;
+  }
+  char *data = (char *)calloc((size_t)((size + kBlock - 1) / kBlock * kBlock) + 1, 1);
+  if (!data) {
+    zipLog(9, "out of memory (%lld): %s within %s", (long long)size, t->name, t->archive);
+    t->result = 9;
+    t->stop = true;
+    return;
+  }
+  if (readData(t, size, data))
+    readPaxPath(t, data, size);
+  free(data);
+}
+
+static void otherEntry(TarLoop *t, char type, int64_t size) {
   if (size < 0) {
     breakAtHeader(t);
     return;
@@ -221,7 +290,35 @@ static void otherEntry(TarLoop *t, int64_t size) {
     t->stop = true;
     return;
   }
-  skipData(t, size);
+  if (type == 'x' || type == 'g' || type == 'X')
+    readExtendedHeader(t, size);
+  else
+    skipData(t, size);
+}
+
+// The name field, behind the prefix field of a POSIX ustar header.
+static void headerName(TarLoop *t, const char *field) {
+  char name[101];
+  memcpy(name, field, 100);
+  name[100] = 0;
+  if (memcmp(field + 257, "ustar", 6) == 0 && field[345]) {
+    char prefix[156];
+    memcpy(prefix, field + 345, 155);
+    prefix[155] = 0;
+    snprintf(t->name, kNameBuffer, "%s/%s", prefix, name);
+  } else {
+    strcopy(t->name, name, kNameBuffer);
+  }
+}
+
+// An entry whose whole name could not be read: it is passed over, data and all.
+static void skipUnnamed(TarLoop *t, char type, int64_t size) {
+  zipSkipEntry(8, t->name, t->archive, "%s", t->skipNext);
+  t->skipNext = nullptr;
+  if (size < 0)
+    breakAtHeader(t);
+  else if (type != '5')
+    skipData(t, size);
 }
 
 // A header block; false when the archive ends here.
@@ -240,14 +337,22 @@ static bool readHeader(TarLoop *t) {
     return true;
   }
   if (t->headerState == kHeader) {
-    memcpy(t->name, field, 100);
-    t->name[100] = 0;
+    headerName(t, field);
   } else if (strncmp(field, t->name, 99) != 0) {
     zipLog(9, "bad long name found within %s", t->archive);
     t->result = 9;
     return false;
   } else {
     t->headerState = kHeader;
+  }
+  bool extended = type == 'x' || type == 'g' || type == 'X' || type == 'L';
+  if (!extended && t->nextNamed) {
+    strcopy(t->name, t->nextName, kNameBuffer);
+    t->nextNamed = false;
+  }
+  if (!extended && t->skipNext) {
+    skipUnnamed(t, type, size);
+    return true;
   }
   switch (type) {
   case 0:
@@ -261,7 +366,7 @@ static bool readHeader(TarLoop *t) {
     readLongName(t, size);
     break;
   default:
-    otherEntry(t, size);
+    otherEntry(t, type, size);
   }
   return true;
 }
@@ -388,7 +493,7 @@ static int readStream(TarLoop *t) {
   }
   zipreadClose(t->state, t->handle);
   if (result == 0) {
-    t->held = (uint8_t *)malloc((size_t)length + kStreamRoom);
+    t->held = (uint8_t *)calloc((size_t)length + kStreamRoom, 1);
     if (t->held) {
       memcpy(t->held, buffer, (size_t)length);
       t->capacity = length;
@@ -433,8 +538,10 @@ int tarReadLoop(const char *archiveName, int mode, UnzipState *state, const char
                 uint8_t **outBuffer, uint32_t *outSize, int64_t *outTime) {
   bool tar, gzip, bzip2;
   archiveKind(archiveName, &tar, &gzip, &bzip2);
-  if (gzip || bzip2)
+  if (gzip || bzip2) {
+    zipLog(8, "compressed archive, not read: %s", archiveName);
     return 9;
+  }
   TarLoop loop = {};
   TarLoop *t = &loop;
   t->archive = archiveName;

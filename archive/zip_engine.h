@@ -268,6 +268,7 @@ struct UnzipState {
   int32_t recordMode; // VMS record conversion chosen for the current text entry
   int32_t atLineStart;
   int32_t noEndRecord;
+  int32_t zip64Told; // the run has said once that zip64 data are not read
   FILE *outFile;
   uint8_t *outBuffer;
   uint8_t *outBuffer2;

@@ -102,7 +102,7 @@ template <typename Visit> static int walkCentral(UnzipState *state, Visit visit)
     if (error > 1)
       return error;
   }
-  if ((uint16_t)headers != state->endRecord.totalEntries) {
+  if (!zipAllEntriesRead(state, headers)) {
     zipMessage(state, 0, "error:  expected central file header signature not found (file #%lu).\n%s",
                (unsigned long)(headers + 1), kBinaryTransferHint);
     return 3;

@@ -10,12 +10,16 @@
 #include "archive/extract_loop.h"
 #include "archive/memory_file.h"
 #include "archive/zip_listing.h"
+#include "archive/zip_log.h"
 
 const uint8_t kCentralSignature[4] = {'P', 'K', 1, 2};
 const uint8_t kLocalSignature[4] = {'P', 'K', 3, 4};
 const uint8_t kEndSignature[4] = {'P', 'K', 5, 6};
+static const uint8_t kZip64EndSignature[4] = {'P', 'K', 6, 6};
+static const uint8_t kZip64LocatorSignature[4] = {'P', 'K', 6, 7};
 
-enum { kEndRecordSize = 22, kCarry = 3 };
+enum { kEndRecordSize = 22, kCarry = 3, kZip64EndSize = 56, kZip64LocatorSize = 20 };
+const uint32_t kSaturated = 0xFFFFFFFFu;
 
 // Reads `count` bytes of the archive at `start` into the buffer; the bytes read.
 static int32_t readBlockAt(UnzipState *state, int32_t start, int32_t count) {
@@ -238,10 +242,78 @@ static int locateCentral(UnzipState *state, int result) {
   return raise(result, 2);
 }
 
+bool zipAllEntriesRead(const UnzipState *state, uint32_t headers) {
+  uint16_t total = state->endRecord.totalEntries;
+  return (uint16_t)headers == total || (total == 0xFFFF && headers >= 0xFFFF);
+}
+
+int zipRefuseZip64(UnzipState *state) {
+  if (!state->zip64Told)
+    zipLog(8, "zip64 archive, not read: %s", state->zipName);
+  state->zip64Told = 1;
+  return 0;
+}
+
+bool zipLocalZip64Sizes(UnzipState *state) {
+  LocalHeader *h = &state->localHeader;
+  uint32_t *sizes[2] = {&h->uncompressedSize, &h->compressedSize};
+  if (*sizes[0] != kSaturated && *sizes[1] != kSaturated)
+    return true;
+  const uint8_t *field = state->extraField;
+  for (uint32_t at = 0; field && at + 4 <= state->extraLength;) {
+    uint16_t id = readLe16(field + at), length = readLe16(field + at + 2);
+    if (at + 4 + length > state->extraLength)
+      return false;
+    if (id == 1) {
+      const uint8_t *value = field + at + 4;
+      for (uint32_t *size : sizes) {
+        if (*size != kSaturated)
+          continue;
+        if (value + 8 > field + at + 4 + length || readLe32(value + 4) || readLe32(value) == kSaturated)
+          return false;
+        *size = readLe32(value);
+        value += 8;
+      }
+      state->csize = (int32_t)h->compressedSize;
+      return true;
+    }
+    at += 4 + length;
+  }
+  return false;
+}
+
+// Where the end records begin: a zip64 end record and its locator stand right before the
+// 32-bit one when counts or offsets outgrew it. -1 when a locator points elsewhere.
+static int64_t endRecordsStart(UnzipState *state) {
+  int64_t at = state->realEndOffset - kZip64LocatorSize;
+  if (at < 0)
+    return state->realEndOffset;
+  uint8_t raw[kZip64EndSize + kZip64LocatorSize];
+  bool whole = at >= kZip64EndSize;
+  int32_t from = (int32_t)(whole ? at - kZip64EndSize : at);
+  int32_t wanted = whole ? (int32_t)sizeof raw : kZip64LocatorSize;
+  zipreadSeek(state, state->zipHandle, from, SEEK_SET);
+  int32_t n = zipreadRead(state, raw, 1, wanted, state->zipHandle);
+  zipreadSeek(state, state->zipHandle, state->bufferStart + state->bufferFill, SEEK_SET);
+  const uint8_t *locator = whole ? raw + kZip64EndSize : raw;
+  if (n != wanted || memcmp(locator, kZip64LocatorSignature, 4) != 0)
+    return state->realEndOffset;
+  if (!whole || memcmp(raw, kZip64EndSignature, 4) != 0)
+    return -1;
+  return at - kZip64EndSize;
+}
+
 // Everything between finding the end record and running the loops.
 static int processCentral(UnzipState *state) {
   EndRecord *end = &state->endRecord;
   int result = 0;
+  // The 32-bit end record locates the directory unless one of its fields is saturated.
+  int64_t endStart = endRecordsStart(state);
+  if (endStart < 0 || end->centralOffset == kSaturated || end->centralSize == kSaturated ||
+      end->thisDisk == 0xFFFF || end->centralDisk == 0xFFFF) {
+    zipRefuseZip64(state);
+    return 81;
+  }
   if (state->options.listingToolMode) {
     if (end->centralDisk < end->thisDisk) {
       zipMessage(state, 0, "\n   [%s]:  this is not the disk where the central directory "
@@ -260,7 +332,7 @@ static int processCentral(UnzipState *state) {
                state->zipName);
     result = 1;
   }
-  state->extraBytes = state->realEndOffset - state->expectedEndOffset;
+  state->extraBytes = endStart - state->expectedEndOffset;
   if (state->extraBytes < 0) {
     zipMessage(state, 1,
                "error [%s]:  missing %lld bytes in zipfile\n  (attempting to process "

@@ -15,3 +15,11 @@ int zipShowComment(UnzipState *state);
 int zipReadCentralHeader(UnzipState *state);
 int zipGetCentralEntry(UnzipState *state);
 int zipReadLocalHeader(UnzipState *state);
+// Whether `headers` central headers are all the end record announces: its 16-bit count holds
+// the number modulo 65,536, or 0xFFFF for any number from there on.
+bool zipAllEntriesRead(const UnzipState *state, uint32_t headers);
+// Says once per run that the archive's zip64 data are not read; 0.
+int zipRefuseZip64(UnzipState *state);
+// Local sizes of 0xFFFFFFFF are taken from the entry's zip64 extra field; false when they
+// are missing there or need more than 32 bits.
+bool zipLocalZip64Sizes(UnzipState *state);

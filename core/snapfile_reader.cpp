@@ -65,12 +65,20 @@ int readSnapFile(Coi *item) {
   SnapLineReader reader(item, buffer);
   SnapForm form;
   readForm("", &form);
-  bool inEntries = false, first = true;
+  bool inEntries = false, first = true, plain = false;
   int rc = 0;
   for (int n; !rc && (n = reader.next()) > 0; first = false) {
     gOptions.snapLineCount++;
     if (first) readForm(buffer, &form);
-    if (!strncmp(buffer, form.prefix, form.length)) {
+    // An empty prefix would make every line an entry: the file is its own one entry.
+    if (first && form.length == 0) {
+      printNote("snapfile without a line prefix, read as plain text: %s\n", item->name());
+      plain = inEntries = true;
+      rc = passLine(kSnapPrefix, 0, true);
+      if (!rc) rc = passLine(item->name(), 0, true);
+      if (rc) break;
+    }
+    if (!plain && !strncmp(buffer, form.prefix, form.length)) {
       inEntries = true;
       if (gSnapProgress.countFile()) rc |= reportSnapProgress(item, nullptr);
       rc |= passEntryStart(form, buffer, n);
@@ -86,6 +94,7 @@ int readSnapFile(Coi *item) {
       rc = passLine(buffer, n, !endsInLineEnd(buffer, n));
     }
   }
+  if (plain && !rc) rc = passLine("", 0, true);
   item->close();
   return rc;
 }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -285,9 +286,30 @@ static int writeBookmarkSetFile(View *view, const char *name) {
   return ok && !rewrite.commit() ? 0 : 9;
 }
 
+// The sets whose file was refused as damaged: the bookmarks it holds may still be recovered,
+// so it is never written over.
+static uint32_t gDamagedSetFiles = 0;
+
+static uint32_t setBit(int set) { return 1u << (set - 1); }
+
+// Moves a damaged set file aside to "<name>.damaged"; 9 when it must stay where it is.
+static int keepDamagedFile(View *view, int set, const char *name) {
+  if (!(gDamagedSetFiles & setBit(set))) return 0;
+  char kept[kLoadPathSize];
+  snprintf(kept, sizeof kept, "%s.damaged", name);
+  if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES && !MoveFileExA(name, kept, 0)) {
+    view->showMessageF("bookmark set %ld not saved: its damaged file cannot be kept as %s", (long)set, kept);
+    return 9;
+  }
+  gDamagedSetFiles &= ~setBit(set);
+  view->showMessageF("bookmark set %ld: its damaged file was kept as %s", (long)set, kept);
+  return 0;
+}
+
 int View::saveBookmarkSet(int set, int callerCode) {
   if (!validSet(set)) set = gBookmarkSet;
   if (!gConfigTable.hasBookmarkPath() || !validSet(set)) return 0;
+  if (keepDamagedFile(this, set, setFileName(set))) return 9;
   if (writeBookmarkSetFile(this, setFileName(set))) return 9;
   if (gVerbose.trace) logMessage("bookmark set %ld saved (%ld)", (long)set, (long)callerCode);
   return 0;
@@ -322,6 +344,7 @@ static int installBookmarkSetFile(View *view, const char *name, int set) {
   std::unique_ptr<ViewState[]> entries;
   int count;
   if (readBookmarkSetFile(view, name, &entries, &count) >= 9) {
+    if (validSet(set)) gDamagedSetFiles |= setBit(set);
     if (validSet(set))
       view->showMessageF("bookmark set %ld not loaded: its file is damaged. setup for details.", (long)set);
     else
@@ -330,7 +353,10 @@ static int installBookmarkSetFile(View *view, const char *name, int set) {
   }
   memset(static_cast<void *>(gBookmarkList.slots), 0, sizeof gBookmarkList.slots);
   if (count) memcpy(static_cast<void *>(gBookmarkList.slots), entries.get(), count * sizeof(ViewState));
-  if (validSet(set)) gBookmarkSet = set;
+  if (validSet(set)) {
+    gBookmarkSet = set;
+    gDamagedSetFiles &= ~setBit(set);
+  }
   gBookmarkIndex = -1;
   gBookmarksChanged = validSet(set) ? 0 : 1;
   repaintAllViews(true);

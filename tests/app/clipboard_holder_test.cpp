@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,28 @@ TEST_F(ClipboardHolderTest, CopiedTextsAreCountedAndComeBack) {
   }
   EXPECT_EQ(50000 + gClipWriteDelay, gClipboardHolder.ownWriteDeadline);
   EXPECT_EQ(0, gClipboardHolder.ownWrites);
+}
+
+// Readers that take a block whole (the X11 side takes all of it) find the text and nothing
+// else: no byte after the terminator, in the copied form and the converted one.
+TEST_F(ClipboardHolderTest, TheBlockHoldsOnlyTheCopiedText) {
+  for (const char *text : {"", "short", "two\r\nlines"}) {
+    ASSERT_EQ(0, gClipboardHolder.copyText("an earlier, longer text that leaves bytes behind"));
+    ASSERT_EQ(0, gClipboardHolder.copyText(text));
+    ASSERT_TRUE(OpenClipboard(gOwner));
+    HANDLE data = GetClipboardData(CF_TEXT);
+    ASSERT_NE(nullptr, data);
+    const char *bytes = (const char *)GlobalLock(data);
+    std::string block(bytes, GlobalSize(data));
+    GlobalUnlock(data);
+    EXPECT_EQ(std::string(text) + std::string(block.size() - strlen(text), '\0'), block) << text;
+    HANDLE wide = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(nullptr, wide);
+    std::wstring converted((const wchar_t *)GlobalLock(wide));
+    GlobalUnlock(wide);
+    CloseClipboard();
+    EXPECT_EQ(strlen(text), converted.size()) << text;
+  }
 }
 
 TEST_F(ClipboardHolderTest, TextOfAnotherProgramIsReadWithinItsBlock) {

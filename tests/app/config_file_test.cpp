@@ -315,8 +315,59 @@ TEST_F(ConfigText, SavingRewritesChangedLinesAndAppendsTheRest) {
   EXPECT_EQ(0, gConfigFile.listTouched());
   char *written = loadFile(path.c_str(), true);
   ASSERT_NE(nullptr, written);
-  EXPECT_STREQ("config-version 1\r\n// keep me\r\nloadsub no\r\nwordshowdelay 0\r\nfilemask .md\r\n", written);
+  // Only the entries written change: every other byte stays, line ends and remarks too.
+  EXPECT_STREQ("config-version 1\n// keep me\nloadsub no\r\nwordshowdelay 0\nfilemask .md\r\n", written);
   free(written);
   EXPECT_EQ(1, gConfigFile.reloadIfChanged());  // its own write is no change
+  DeleteFileA(path.c_str());
+}
+
+namespace {
+
+std::string fileBytes(const std::string &path) {
+  FILE *file = fopen(path.c_str(), "rb");
+  std::string bytes;
+  if (!file) return bytes;
+  for (int c; (c = fgetc(file)) != EOF;) bytes += (char)c;
+  fclose(file);
+  return bytes;
+}
+
+void writeBytes(const std::string &path, const std::string &bytes) {
+  FILE *file = fopen(path.c_str(), "wb");
+  fwrite(bytes.data(), 1, bytes.size(), file);
+  fclose(file);
+}
+
+}  // namespace
+
+// A session that changes a setting: a sound file keeps every byte it does not rewrite; a file
+// whose parse was refused or that holds a NUL byte is never rewritten, and that is said once.
+TEST_F(ConfigText, SavingNeverDamagesTheFile) {
+  std::string path = testTempPath("save-exact.txt");
+  const struct {
+    const char *what;
+    std::string before, after;  // after: empty for "unchanged"
+  } cases[] = {
+      {"mixed line ends, blanks and no last line end",
+       std::string("config-version 1\r\n// r\xe9sum\xe9  \nloadsub yes\r\r\n\n  \nloadzips no"),
+       std::string("config-version 1\r\n// r\xe9sum\xe9  \nloadsub no\r\n\n  \nloadzips no\r\nfilemask .md\r\n")},
+      {"refused parse", std::string("loadsub yes\nconfig-version 1\n"), ""},
+      {"NUL byte", std::string("config-version 1\nloadsub yes\n// a\0b\nloadzips yes\n", 49), ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    resetConfiguration();
+    writeBytes(path, c.before);
+    gConfigFile.setPath(path.c_str());
+    gConfigFile.parse();
+    clearMessageLog();
+    gConfigTable.setInt(kSettingLoadSub, 0);
+    gConfigTable.setString(kSettingFileMask, ".md");
+    EXPECT_EQ(0, gConfigFile.listTouched());
+    EXPECT_EQ(0, gConfigFile.listTouched());
+    EXPECT_EQ(c.after.empty() ? c.before : c.after, fileBytes(path));
+    EXPECT_EQ(c.after.empty(), logHas("config file not saved: it was not read whole")) << messageHistoryText();
+  }
   DeleteFileA(path.c_str());
 }

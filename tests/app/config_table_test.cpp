@@ -145,6 +145,31 @@ TEST_F(ConfigTableTest, FontValuesByKeyword) {
   EXPECT_STREQ("Arial", gConfigTable.fontName(2));
 }
 
+const int kFontListIds[4] = {175, 184, 193, 202};
+
+// A main or bookmark font that would draw no readable text is refused; the font stays.
+TEST_F(ConfigTableTest, UnusableFontNumbersAreRefused) {
+  const struct {
+    const char *keyword, *value;
+  } refused[] = {
+      {"mainfont", "Tiny,8,0,400"},           {"mainfont", "Huge,8,5000,400"},
+      {"mainfont2", "Wide,-3,18,400"},        {"bookfont", "Heavy,7,10,1500"},
+      {"bookfont2", "Symbols,0,13,500,0,0,0,0,2"}, {"bookfont", "Nowhere,7,10,500,0,0,0,0,99"},
+  };
+  for (const auto &c : refused) {
+    int slot = !strcmp(c.keyword, "mainfont") ? 0 : !strcmp(c.keyword, "mainfont2") ? 1 : !strcmp(c.keyword, "bookfont") ? 2 : 3;
+    std::string before = gConfigTable.fontName(slot);
+    int height = gConfigTable.getListItem(kFontListIds[slot], 1);
+    clearMessageLog();
+    EXPECT_EQ(9, gConfigTable.setByKeyword(c.keyword, c.value, 0)) << c.value;
+    EXPECT_TRUE(logHas("font would draw no readable text")) << c.value;
+    EXPECT_EQ(before, gConfigTable.fontName(slot)) << c.value;
+    EXPECT_EQ(height, gConfigTable.getListItem(kFontListIds[slot], 1)) << c.value;
+  }
+  EXPECT_EQ(1, gConfigTable.setByKeyword("bookfont2", "Courier New,0,13,500,0,0,0,0,204", 0));
+  EXPECT_STREQ("Courier New", gConfigTable.fontName(3));
+}
+
 TEST_F(ConfigTableTest, KeywordsIgnoreCaseAndDriveTheLibrarySwitches) {
   EXPECT_EQ(1, gConfigTable.setByKeyword("LOADSUB", "no", 0));
   EXPECT_EQ(0, gConfigTable.getInt(kSettingLoadSub));

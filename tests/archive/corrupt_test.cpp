@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <random>
 
+#include "archive/crc32.h"
 #include "archive_testing.h"
 
 namespace {
@@ -114,15 +116,22 @@ TEST(CorruptArchive, MutationsGiveClearResults) {
   }
 }
 
-// Random damage never crashes the engine and never yields an unknown result.
+// Random damage never crashes the engine and never yields an unknown result, and what it
+// delivers is always one of the archive's own entries: CRC-32 and bytes.
 TEST(CorruptArchive, RandomDamage) {
-  const char *archives[] = {"little.zip", "implode_4k3.zip", "stored.zip"};
+  const char *archives[] = {"little.zip", "implode_4k3.zip", "stored.zip", "method_mismatch.zip"};
   const int known[] = {0, 1, 2, 3, 4, 6, 9, 11, 50, 51, 81};
   std::mt19937 random(12345);
   for (const char *name : archives) {
     Bytes original = readFixture(name);
     ASSERT_FALSE(original.empty());
-    for (int round = 0; round < 300; round++) {
+    RunSetup sound;
+    sound.input = &original;
+    std::map<uint32_t, Bytes> own;
+    for (const DeliveredEntry &entry : walkArchive("held.zip", sound).entries)
+      own[crc32Update(0, entry.data.data(), entry.data.size())] = entry.data;
+    ASSERT_GE(own.size(), 2u) << name;
+    for (int round = 0; round < 800; round++) {
       Bytes zip = original;
       if (round % 5 == 4) {
         zip.resize(random() % zip.size());
@@ -136,8 +145,12 @@ TEST(CorruptArchive, RandomDamage) {
       RunResult run = walkArchive("held.zip", setup);
       EXPECT_NE(std::end(known), std::find(std::begin(known), std::end(known), run.result))
           << name << " round " << round << " result " << run.result;
-      for (const DeliveredEntry &entry : run.entries)
+      for (const DeliveredEntry &entry : run.entries) {
         EXPECT_TRUE(entry.terminated);
+        auto found = own.find(crc32Update(0, entry.data.data(), entry.data.size()));
+        ASSERT_TRUE(found != own.end()) << name << " round " << round << ": " << entry.name;
+        EXPECT_TRUE(found->second == entry.data) << name << " round " << round;
+      }
     }
   }
 }

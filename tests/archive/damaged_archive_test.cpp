@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,6 +89,7 @@ class DamagedArchiveTest : public ::testing::Test {
     std::string prefix = path + "\\\\";
     for (int i = 1; i < set->blockCount; i++) {
       std::string name = set->blockAt(i)->name();
+      if (name == "// intro") continue;  // what a set shows that received nothing
       EXPECT_EQ(0u, name.find(prefix)) << name;
       names.push_back(name.substr(prefix.size()));
     }
@@ -104,6 +106,8 @@ TEST_F(DamagedArchiveTest, SoundEntriesLoadAndTheDamageIsReportedOnce) {
       {"damaged_sizes.zip", entriesExcept(0, 20, 5), 2, "size differs from its header, skipping: f05.txt within %s", 1},
       {"damaged_method.zip", entriesExcept(0, 20, 5), 2,
        "unsupported compression method 12, skipping: f05.txt within %s", 1},
+      {"damaged_local_method.zip", entriesExcept(0, 20, 5), 2,
+       "unsupported compression method, skipping: f05.txt within %s", 1},
       {"damaged_cut.tar", entriesExcept(0, 5, -1), 1,
        "broken archive, loading ended at byte 13824 (cut off inside f05.txt): %s", 0},
   };
@@ -113,16 +117,24 @@ TEST_F(DamagedArchiveTest, SoundEntriesLoadAndTheDamageIsReportedOnce) {
     clearMessageLog();
     MessageCapture messages;
     TextSet set;
-    EXPECT_EQ(c.loaded, load(path, &set));
+    Names got = load(path, &set);
+    EXPECT_EQ(c.loaded, got);
     char expected[400];
     snprintf(expected, sizeof expected, c.message, path.c_str());
     ASSERT_EQ(1u, messages.count()) << messages.only();
     EXPECT_EQ(c.kind, MessageCapture::messages()[0].kind);
     EXPECT_EQ(expected, MessageCapture::messages()[0].text);
-    // The entries keep their text: one loaded entry checked line by line.
-    TextBlock *first = set.blockAt(1);
-    EXPECT_EQ(2 + 100 + 1, first->lineCount);
-    EXPECT_STREQ("line 99 of file 0 ", first->line(2 + 99));
+    // Every loaded entry holds its own text and nothing else.
+    for (int b = 1; b < set.blockCount; b++) {
+      TextBlock *block = set.blockAt(b);
+      int file = atoi(got[b - 1].c_str() + 1);
+      ASSERT_EQ(2 + 100 + 1, block->lineCount) << got[b - 1];
+      for (int j = 0; j < 100; j++) {
+        char line[40];
+        snprintf(line, sizeof line, "line %d of file %d ", j, file);
+        ASSERT_STREQ(line, block->line(2 + j)) << got[b - 1];
+      }
+    }
     EXPECT_EQ(c.skipped, gSkippedEntries);
     gLoadStats.report();
     EXPECT_EQ(c.skipped > 0, logHas("skipped 1 archive entries.")) << gMessageLog.lines[0];
@@ -158,4 +170,70 @@ TEST_F(DamagedArchiveTest, AStopAfterADamagedEntryEndsTheWalk) {
   gAbortFlag = false;
   EXPECT_EQ((Names{"f00.txt", "f01.txt", "f02.txt", "f03.txt", "f04.txt", "f06.txt", "f07.txt"}), gHookedEntries);
   EXPECT_EQ(1u, messages.count()) << messages.only();
+}
+
+namespace {
+
+struct Entry {
+  std::string name;
+  std::string firstLine;  // empty: "text of <name>"
+};
+
+struct HostileCase {
+  const char *archive;
+  std::vector<Entry> loaded;
+  const char *message;  // a warning, "%s" standing for the archive's path; null: none
+};
+
+}  // namespace
+
+// Crafted archives: exactly the entries named load, each with its own text, and exactly the
+// one line given appears.
+TEST_F(DamagedArchiveTest, CraftedArchivesLoadWholeNamesAndNoForeignBytes) {
+  const std::string tail = std::string(100, 'd') + "/" + std::string(90, 'n') + ".txt";
+  const HostileCase cases[] = {
+      {"method_mismatch.zip", {{"secret.txt", ""}, {"after.txt", ""}},
+       "unsupported compression method, skipping: victim.txt within %s"},
+      {"ustar_twins.tar", {{"twin1/" + tail, ""}, {"twin2/" + tail, ""}}, nullptr},
+      {"pax_names.tar", {{std::string(146, 'p') + ".txt", ""}, {"caf\xe9.txt", ""}, {"after.txt", ""}}, nullptr},
+      {"gnu_names.tar", {{std::string(596, 'g') + ".txt", ""}, {"good.txt", ""}},
+       nullptr},  // the line of the 5,000-byte name is checked below: it holds 100 'h'
+      {"zip64_forced.zip", {}, "zip64 archive, not read: %s"},
+      {"pipe_stored.zip", {{"-", "hi"}}, nullptr},
+      {"pipe_deflated.zip", {{"-", "pipe line 0"}}, nullptr},
+      {"pipe_both.zip", {{"-", "pipe line 0"}}, nullptr},
+      {"sound.tar.gz", {}, "compressed archive, not read: %s"},
+  };
+  for (const HostileCase &c : cases) {
+    SCOPED_TRACE(c.archive);
+    std::string path = fixturePath(c.archive);
+    MessageCapture messages;
+    TextSet set;
+    Names got = load(path, &set);
+    Names expected;
+    for (const Entry &e : c.loaded) expected.push_back(e.name);
+    for (std::string &name : got)
+      for (char &ch : name)
+        if (ch == '\\') ch = '/';
+    EXPECT_EQ(expected, got);
+    for (int b = 1; b < set.blockCount && b - 1 < (int)c.loaded.size(); b++) {
+      const Entry &e = c.loaded[b - 1];
+      EXPECT_EQ((e.firstLine.empty() ? "text of " + e.name : e.firstLine) + " ", set.blockAt(b)->line(2));
+    }
+    std::string line;
+    if (c.message) {
+      char text[700];
+      snprintf(text, sizeof text, c.message, path.c_str());
+      line = text;
+    } else if (std::string(c.archive) == "gnu_names.tar") {
+      line = "name longer than 4096 bytes, skipping: " + std::string(100, 'h') + " within " + path;
+    }
+    if (line.empty()) {
+      EXPECT_EQ(0u, messages.count()) << messages.only();
+    } else {
+      ASSERT_EQ(1u, messages.count()) << messages.only();
+      EXPECT_EQ(2, MessageCapture::messages()[0].kind);
+      EXPECT_EQ(line, MessageCapture::messages()[0].text);
+    }
+  }
 }

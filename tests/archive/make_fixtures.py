@@ -273,7 +273,11 @@ def write_damaged_archives(out):
         struct.pack_into('<H', data, central + 10, 12)
         struct.pack_into('<H', data, local + 8, 12)
 
+    def local_method_99(data, central, local):
+        struct.pack_into('<H', data, local + 8, 99)
+
     damaged('damaged_crc.zip', bad_crc)
+    damaged('damaged_local_method.zip', local_method_99)
     damaged('damaged_local.zip', bad_local)
     damaged('damaged_sizes.zip', size_lies)
     damaged('damaged_method.zip', method_12)
@@ -288,6 +292,66 @@ def write_damaged_archives(out):
     entry = 512 + (len(texts[0]) + 511) // 512 * 512
     with open(os.path.join(out, 'damaged_cut.tar'), 'wb') as f:
         f.write(data[:5 * entry + 512 + 700])
+
+
+def write_hostile_archives(out):
+    """Archives that once showed foreign bytes, lost names or were refused for no reason.
+    Each entry's first line is "text of <name>" (the pipe-made entries excepted)."""
+    def text(name):
+        return b'text of ' + name.encode('cp1252') + b'\n' + b'more\n' * 50
+
+    def deflate(data):
+        packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+        return packer.compress(data) + packer.flush()
+
+    # The local header of victim.txt names method 99, its central header 8.
+    names = ('secret.txt', 'victim.txt', 'after.txt')
+    data = zip_bytes([(n.encode(), 8, 0, deflate(text(n)), text(n)) for n in names])
+    local = data.index(b'PK\x03\x04', data.index(b'victim.txt') - 40)
+    struct.pack_into('<H', data, local + 8, 99)
+    with open(os.path.join(out, 'method_mismatch.zip'), 'wb') as f:
+        f.write(bytes(data))
+
+    tail = 'd' * 100 + '/' + 'n' * 90 + '.txt'
+    with tarfile.open(os.path.join(out, 'ustar_twins.tar'), 'w', format=tarfile.USTAR_FORMAT) as t:
+        for name in ('twin1/' + tail, 'twin2/' + tail):
+            add_tar_file(t, name, text(name))
+    with tarfile.open(os.path.join(out, 'pax_names.tar'), 'w', format=tarfile.PAX_FORMAT) as t:
+        for name in ('p' * 146 + '.txt', 'caf\xe9.txt', 'after.txt'):
+            add_tar_file(t, name, text(name))
+    with tarfile.open(os.path.join(out, 'gnu_names.tar'), 'w', format=tarfile.GNU_FORMAT) as t:
+        for name in ('g' * 596 + '.txt', 'h' * 4996 + '.txt', 'good.txt'):
+            add_tar_file(t, name, text(name))
+    with tarfile.open(os.path.join(out, 'sound.tar'), 'w', format=tarfile.GNU_FORMAT) as t:
+        add_tar_file(t, 'a.txt', text('a.txt'))
+    with open(os.path.join(out, 'sound.tar'), 'rb') as f:
+        gzipped = zlib.compressobj(9, zlib.DEFLATED, 31)
+        with open(os.path.join(out, 'sound.tar.gz'), 'wb') as g:
+            g.write(gzipped.compress(f.read()) + gzipped.flush())
+
+    # zip writes version 4.5 and zip64 local sizes for what it reads from a pipe.
+    lines = b''.join(b'pipe line %d\n' % i for i in range(300))
+    made = (('pipe_stored.zip', b'hi\n', False), ('pipe_deflated.zip', lines, False),
+            ('pipe_both.zip', lines, True))
+    for name, data, to_pipe in made:
+        target = os.path.join(out, name)
+        if os.path.exists(target):
+            os.remove(target)
+        command = ['zip', '-q', '-', '-'] if to_pipe else ['zip', '-q', target, '-']
+        made_zip = subprocess.run(command, input=data, stdout=subprocess.PIPE, check=True).stdout
+        if to_pipe:
+            with open(target, 'wb') as f:
+                f.write(made_zip)
+    forced = os.path.join(out, 'zip64_forced.zip')
+    if os.path.exists(forced):
+        os.remove(forced)
+    with open(os.path.join(out, 'forced.txt'), 'wb') as f:
+        f.write(text('forced.txt'))
+    subprocess.run(['zip', '-q', '-j', '-fz', forced, os.path.join(out, 'forced.txt')], check=True)
+
+    with zipfile.ZipFile(os.path.join(out, 'entries70000.zip'), 'w', zipfile.ZIP_STORED) as z:
+        for i in range(70000):
+            z.writestr('e%05d.txt' % i, b'%d\n' % i)
 
 
 def add_tar_file(archive, name, data, mtime=1000000000):
@@ -386,6 +450,7 @@ def main():
     write_tar_fixtures(out, big, small)
     write_reader_zips(out, small)
     write_damaged_archives(out)
+    write_hostile_archives(out)
 
     with zipfile.ZipFile(os.path.join(out, 'stored.zip'), 'w', zipfile.ZIP_STORED) as z:
         z.comment = b'archive comment'

@@ -132,12 +132,13 @@ TEST(TarReader, PaxHeadersAreSkippedNotReadAsHeaders) {
   ASSERT_EQ(6u, listing.listed.size());
   EXPECT_EQ(713u, listing.listed[0].size); // the global header, over two blocks
   EXPECT_EQ(0u, listing.listed[0].attr2);
-  EXPECT_EQ(std::string(100, 'p'), listing.listed[2].name);
+  EXPECT_EQ(std::string(120, 'p') + ".txt", listing.listed[2].name); // the pax path, whole
   EXPECT_EQ("after.txt", listing.listed[5].name);
   ReaderRun walk;
   EXPECT_EQ(0, walkEntries(reader, path.c_str(), &walk));
   ASSERT_EQ(3u, walk.delivered.size());
-  EXPECT_EQ("pax accent\n", text(walk.find("caf?.txt")->data));
+  ASSERT_NE(nullptr, walk.find("caf\xe9.txt")); // a UTF-8 path in the code page
+  EXPECT_EQ("pax accent\n", text(walk.find("caf\xe9.txt")->data));
   EXPECT_TRUE(walk.find("after.txt")->data == readFixture("small.txt"));
   EXPECT_TRUE(log.captured.empty());
 }
@@ -205,7 +206,7 @@ TEST(TarReader, DamagedArchives) {
       {"name of 100 characters", fullName, 0, nullptr, 1},
       {"long name not confirmed", badLongName, 9, "bad long name found within %s", 0},
       {"long name of 510 characters", longest, 0, nullptr, 1},
-      {"long name of 512 bytes", tooLong, 1, "broken archive, loading ended at byte 0 (bad header): %s", 0},
+      {"long name of 512 bytes without its end", tooLong, 1, "broken archive, loading ended at byte 512 (bad long name): %s", 0},
       {"mode with an 8", badMode, 1, "broken archive, loading ended at byte 0 (bad header): %s", 0},
       {"size with a blank", spacedSize, 0, nullptr, 1},
       {"data cut short", cutData, 1, "broken archive, loading ended at byte 1536 (cut off inside c.txt): %s", 1},

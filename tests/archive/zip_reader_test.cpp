@@ -206,11 +206,18 @@ TEST(ZipReader, CompressedTarNamesAreRefusedUnread) {
         std::string("x.gz"), std::string("x.bz2")}) {
     ZipReader reader;
     ReaderRun run;
+    LogCapture log;
     EXPECT_EQ(9, listEntries(reader, name.c_str(), &run)) << name;
     EXPECT_EQ(9, walkEntries(reader, name.c_str(), &run)) << name;
     Bytes data;
     EXPECT_EQ(9, loadOne(reader, name.c_str(), "a.txt", &data)) << name;
     EXPECT_TRUE(run.listed.empty()) << name;
+    // Each refusal says why in one line.
+    ASSERT_EQ(3u, log.captured.size()) << name;
+    for (const LogLine &line : log.captured) {
+      EXPECT_EQ(8, line.level);
+      EXPECT_EQ("compressed archive, not read: " + name, line.text);
+    }
   }
   // The ending decides, case-sensitively: ".TAR" goes to the zip engine.
   Bytes tar = readFixture("gnu.tar");
@@ -220,6 +227,23 @@ TEST(ZipReader, CompressedTarNamesAreRefusedUnread) {
   EXPECT_EQ(2, listEntries(reader, "held.TAR", &run));
   EXPECT_EQ(0, listEntries(reader, "held.tar", &run));
   EXPECT_EQ(10u, run.listed.size());
+}
+
+} // namespace
+
+namespace {
+
+// An end record saturated at 0xFFFF entries, behind a zip64 end record, over 70,000 entries.
+TEST(ZipReader, SeventyThousandEntriesAllLoad) {
+  std::string path = fixturePath("entries70000.zip");
+  ZipReader reader;
+  LogCapture log;
+  ReaderRun run;
+  EXPECT_EQ(11, walkEntries(reader, path.c_str(), &run)); // a walk's usual end
+  ASSERT_EQ(70000u, run.delivered.size());
+  EXPECT_EQ("e00000.txt", run.delivered[0].name);
+  EXPECT_EQ("69999\n", std::string(run.delivered[69999].data.begin(), run.delivered[69999].data.end()));
+  EXPECT_TRUE(log.captured.empty());
 }
 
 } // namespace

@@ -89,6 +89,18 @@ TEST_F(SnapfileTest, ReaderTurnsEveryHeaderFormIntoTheWritersForm) {
   EXPECT_EQ(7u, gSnapProgress.files());
 }
 
+// An empty prefix would start an entry at every line: the file is read as one plain text.
+TEST_F(SnapfileTest, EmptyLinePrefixReadsAsPlainText) {
+  for (const char *header : {":snapfile pxk,1.0,lprefix=", ":snapfile pxk,1.0,lprefix=,memory", ":snapfile pxk,1.0,prefix="}) {
+    MessageCapture messages;
+    std::string path = basetest::tempPath("read.snap");
+    EXPECT_EQ(":file:\n" + path + "\n'" + header + "\nline one\n':file:\nx\n\n",
+              read(std::string(header) + "\nline one\n:file:\nx\n"))
+        << header;
+    EXPECT_EQ("snapfile without a line prefix, read as plain text: " + path, messages.only());
+  }
+}
+
 TEST_F(SnapfileTest, ReaderKeepsLinesOfThePieceLengthWhole) {
   MessageCapture messages;
   std::string exact(kSnapPieceLength, 'e'), longer(kSnapPieceLength + 5, 'l');

@@ -320,6 +320,32 @@ TEST_F(BookmarkSets, DamagedFilesChangeNothing) {
   EXPECT_EQ("beta|three|", listTexts());
 }
 
+// A set file refused as damaged is moved aside, byte for byte, before the set is saved again.
+TEST_F(BookmarkSets, ADamagedFileIsKeptBeforeTheSetIsSaved) {
+  std::string damaged = savedSet() + "x";
+  std::string kept = setFile(1) + ".damaged";
+  DeleteFileA(kept.c_str());
+  writeWhole(setFile(1), damaged);
+  EXPECT_EQ(9, view->loadBookmarkSet());
+  EXPECT_EQ(1, gBookmarkSet);
+  addSpot(2, "more", 0);
+  EXPECT_EQ(0, view->saveBookmarkSet(1, 0));
+  EXPECT_EQ(damaged, readWhole(kept));
+  EXPECT_NE(nullptr, strstr(view->statusText, "its damaged file was kept as")) << view->statusText;
+  clearBookmarkList();
+  EXPECT_EQ(0, view->loadBookmarkSet()) << "the set saved anew reads";
+  EXPECT_EQ("beta|three|more|", listTexts());
+  // Only once: a later save writes the set and leaves the kept file alone.
+  EXPECT_EQ(0, view->saveBookmarkSet(1, 0));
+  EXPECT_EQ(damaged, readWhole(kept));
+  // A kept file already in the way: the damaged file stays and the set is not saved.
+  writeWhole(setFile(1), damaged);
+  EXPECT_EQ(9, view->loadBookmarkSet());
+  EXPECT_EQ(9, view->saveBookmarkSet(1, 0));
+  EXPECT_EQ(damaged, readWhole(setFile(1)));
+  DeleteFileA(kept.c_str());
+}
+
 TEST_F(BookmarkSets, MutatedFiles) {
   std::string good = savedSet();
   std::mt19937 random(20240611);

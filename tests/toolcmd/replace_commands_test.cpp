@@ -80,8 +80,10 @@ TEST_F(ReplaceTest, SimulationFirstHitAndEmptyFiles) {
   EXPECT_EQ("foo boo", replaced("foo boo", 22));
   std::string out = console.text();
   EXPECT_NE(std::string::npos, out.find(" : 4 hits \r")) << out;
-  EXPECT_NE(std::string::npos, out.find("[004/1/0] ...")) << out;
-  EXPECT_NE(std::string::npos, out.find("\\replace\\r21.txt\n")) << "the name's last 56 characters: " << out;
+  // A name longer than 56 characters is shown by its last 56, after "...".
+  std::string name = folder + "\\r21.txt";
+  std::string shown = name.size() > 56 ? "..." + name.substr(name.size() - 56) : name;
+  EXPECT_NE(std::string::npos, out.find("[004/1/0] " + shown + "\n")) << out;
   gOptions.simulate = 0;
   gOptions.quiet = 1;
   gOptions.firstHit = 1;
