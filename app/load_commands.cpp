@@ -154,38 +154,73 @@ void View::clearTexts() {
   state.currentLine = 0;
 }
 
-int View::loadTexts(const char *path, int, StringTable *names) {
-  if (isEditMode(this)) return 1;
-  setBusy(1, this, 0);
-  if (waitWhileBusy(this, "loading")) {
+// Odd modes append; over nothing or over the intro text an append replaces, as there is
+// nothing to append to.
+bool appendsToTexts(View *view, int mode) {
+  return (mode & 1) && view->textSet->blockCount > 0 && !view->isIntroText();
+}
+
+bool beginViewLoad(View *view, bool append, int *blocksBefore) {
+  if (isEditMode(view)) return false;
+  setBusy(1, view, 0);
+  if (waitWhileBusy(view, "loading")) {
     clearBusy();
-    return 1;
+    return false;
   }
   suspendFilterModes(false);
-  killAllViewTimers(this);
+  killAllViewTimers(view);
   invalidateAllPathMatches();
-  recomposeAndRepaint(21061);
-  textSet->beginLoad();
-  clearTexts();
-  gColorTextMode = 0;
-  int blocksBefore = textSet->blockCount;
-  prepareLoad(textSet);
-  int status = runFileLoaderThread(this, path, names, false);
+  view->recomposeAndRepaint(21061);
+  TextSet *set = view->textSet;
+  set->beginLoad();
+  if (append) {
+    logMessage("load: append text");
+    set->dropIndex();
+  } else {
+    view->clearTexts();
+    gColorTextMode = 0;
+  }
+  *blocksBefore = set->blockCount;
+  prepareLoad(set);
+  if (append) {
+    gLoadState = kLoadSkipHeader;
+    gFileFilterCallback = skipNoFileCallback;
+  }
+  return true;
+}
+
+void endViewLoad(View *view, bool append, int blocksBefore, const char *what) {
+  TextSet *set = view->textSet;
   gLoadTarget = nullptr;
-  finishLoad(textSet);
-  takePrefixFlags(*textSet);
-  state.topLine = state.currentLine = 0;
-  selectBookmarkSet(1);
-  if (bookmarkSetsInUse()) loadBookmarkSet();
+  gFileFilterCallback = nullptr;
+  finishLoad(set);
+  view->takePrefixFlags(*set);
+  if (append && set->blockCount > blocksBefore) {
+    // The view shows where the new texts begin, with a little of the text before them.
+    int first = set->blockAt(blocksBefore)->firstLine - 3;
+    view->state.topLine = view->state.currentLine = first > 0 ? first : 0;
+  } else if (!append) {
+    view->state.topLine = view->state.currentLine = 0;
+    view->selectBookmarkSet(1);
+    if (bookmarkSetsInUse()) view->loadBookmarkSet();
+  }
   gMasterFrame.updateMenu();
   gBusyKind.store(0, std::memory_order_relaxed);
-  if (textSet->blockCount == blocksBefore) {
-    showMessage("[blue] no text files found to load.", false, true);
+  if (set->blockCount == blocksBefore) {
+    view->showMessage("[blue] no text files found to load.", false, true);
     logMessage("[note] directory empty, or contains binary files:");
-    logMessage("[blue] %s", path ? path : "");
+    logMessage("[blue] %s", what ? what : "");
   }
   repaintAllViews(false);
   clearBusy();
+}
+
+int View::loadTexts(const char *path, int mode, StringTable *names) {
+  bool append = appendsToTexts(this, mode);
+  int blocksBefore = 0;
+  if (!beginViewLoad(this, append, &blocksBefore)) return 1;
+  int status = runFileLoaderThread(this, path, names, append);
+  endViewLoad(this, append, blocksBefore, path);
   return status;
 }
 

@@ -27,10 +27,22 @@ int subDirMaskToFileSet(const char *rawMask, char *out, int size);
 // With setting 266 "loadrelnames": the current folder becomes "." and a path inside it
 // loses the folder and its backslash.
 void relativeToCwd(char *path, int size);
-// The open-file dialog of the view's window; the chosen path (shared buffer) or null.
 // Ends a load into the set: its texts finished, the statistics reported, the tool caches
 // cleared.
 void finishLoad(TextSet *target);
+// The open-file dialog of the view's window; the chosen path (shared buffer) or null.
 const char *chooseFile(View *view, const char *title);
+// Odd load modes (the append entries of the load menu) append to the loaded texts; over no
+// texts or the intro text they replace it.
+bool appendsToTexts(View *view, int mode);
+// The steps of a view's load before its content comes in: busy mode, the view's texts
+// cleared (or, appending, kept) and the load callbacks installed. False when the view
+// cannot load now (editing, or other views still busy).
+bool beginViewLoad(View *view, bool append, int *blocksBefore);
+// The steps after it: the set finished, the view placed at the start (appending: just before
+// the new texts) and repainted; "what" names the load in the message when nothing came in.
+void endViewLoad(View *view, bool append, int blocksBefore, const char *what);
+// The clipboard loads are View::loadClipboard and View::loadFromClipList, in
+// load_commands_clipboard.cpp.
 // The system's save-file dialog preset with a name; false when none was chosen.
 bool chooseSaveFile(HWND owner, const char *title, const char *preset, char *path, int size);

@@ -50,15 +50,16 @@ bool ReloadScan::takes(TextBlock *block) {
     if (gVerbose.trace) logMessage("check %s", block->name());
     return true;
   }
-  if (block->clipboard && !wrapping) return false;
+  // The collection's header block and other texts without a name have no file to check:
+  // they do not count among the files checked.
+  if (!block->name() || (block->clipboard && !wrapping)) return false;
   if (name) {
-    if (!block->name() || sameTextTrimmed(block->name(), name, true)) return false;
+    if (sameTextTrimmed(block->name(), name, true)) return false;
     nameFound = true;
     if (gVerbose.trace) logMessage("check %s", block->name());
     return true;
   }
   if (!maskInUse) return true;
-  if (!block->name()) return false;
   if (fileMaskMatches(block->name(), gConfigTable.autoReloadMask())) {
     matched++;
     return true;
@@ -200,6 +201,20 @@ void ReloadScan::report() {
 
 }  // namespace
 
+int32_t gChangedFileCount;
+
+int countChangedFiles(TextSet *set, int limitMs) {
+  int64_t end = getTickCount64() + limitMs;
+  int changed = 0;
+  for (int i = 0; i < set->blockCount && getTickCount64() < end; i++) {
+    TextBlock *block = set->blockAt(i);
+    int code = 0;
+    // A deleted file is not counted: no reload brings it back (the reload says so).
+    if (!block->clipboard && block->name() && block->fileChanged(&code) && code != 7) changed++;
+  }
+  return changed;
+}
+
 int View::reloadTexts(int flags, const char *fileName, TextBlock *block, int wrapWidth, bool stream) {
   if (busyModeOn() || isEditMode(this) || (block && !block->name())) return 0;
   setBusy(2, this, 0);
@@ -221,6 +236,7 @@ int View::reloadTexts(int flags, const char *fileName, TextBlock *block, int wra
     if (scan.endsAfter(i)) break;
   }
   scan.report();
+  if (!block && !fileName && !wrapWidth) gChangedFileCount = countChangedFiles(textSet, kChangeCountMs);
   resumeFilterModes(false);
   repaintAllViews(false);
   clearBusy();

@@ -5,6 +5,7 @@
 #include "app/config_file.h"
 #include "app/config_table.h"
 #include "app/program_start.h"
+#include "app/reload.h"
 #include "app/setup_dialog.h"
 #include "app/text_set.h"
 #include "interact/message_handler.h"
@@ -30,6 +31,12 @@ void View::autoReloadOnActivate(bool on) {
   if (attachmentCount() > 0 && gTextSet.modifiedBlockCount() > 0) {
     if (autoReload || configReload) showMessage("Editor(s) have unsaved changes, no reload.", false, false);
     return;
+  }
+  if (!autoReload) {
+    // Without auto reload the file-change panel shows what changed; its reload icon and F5
+    // reload it.
+    gChangedFileCount = countChangedFiles(textSet ? textSet : &gTextSet, kChangeCountMs);
+    if (gChangedFileCount) repaint(0);
   }
   if (autoReload) {
     const char *key = gShiftDown ? "SHIFT" : gCtrlDown ? "CTRL" : gAltDown ? "ALT" : nullptr;

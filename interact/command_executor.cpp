@@ -55,6 +55,13 @@ void clearHistories() {
   }
 }
 
+// The load menu of the open button, opened from the frame menu.
+void openLoadMenu(View *view) {
+  view->clipUrlMenu.open = 0;
+  view->loadMenu.open = 1;
+  view->repaint(0);
+}
+
 void setTabSize(View *view, int size) {
   view->state.tabSize = size;
   snprintf(view->statusText, sizeof view->statusText, "TAB size %ld", (long)size);
@@ -139,6 +146,8 @@ int View::executeCommand(int id, int kind, int value) {
       return 1;
     case 2001: openZipFile(8, nullptr); return 1;
     case 2002: openZipFile(1, nullptr); return 1;
+    case 2012: openLoadMenu(this); return 1;
+    case 2013: loadClipboard(0, 0); return 1;
     case 2007:
       closeOrExit(1);
       return 1;

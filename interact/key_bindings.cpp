@@ -204,7 +204,7 @@ void onFunctionKey(View *view, int key) {
       if (gCtrlDown)
         reloadFileAtMouse(view);
       else
-        view->showMessage("reload of changed files is not available.", true, false);
+        view->executeCommand(2017, 0, 0);
       break;
     case VK_F6:
       if (!userKey(view, "f6")) view->toggleFileList();

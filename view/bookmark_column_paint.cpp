@@ -8,6 +8,7 @@
 #include "interact/bookmark_column.h"
 #include "interact/bookmark_set_file.h"
 #include "view/cell_rows.h"
+#include "view/drawn_buttons.h"
 #include "view/info_boxes.h"
 #include "view/master_frame.h"
 #include "view/paint_layers.h"
@@ -24,6 +25,7 @@ const uint32_t kSetPressed = 0xE0C090;
 const int kSetButtonHeight = 12;
 const int kSetRowGap = 4;
 const int kTextInset = 2;
+const int kScrollBarClearance = 40;  // the scroll bar's left edge lies 34 pixels in
 
 HFONT bookFont() { return usesSecondBookFont() && gBookFont2 ? gBookFont2 : gBookFont; }
 
@@ -64,6 +66,21 @@ int paintSetButtons(View *view, HDC dc, int left, int top) {
   return kSetButtonHeight + kSetRowGap;
 }
 
+// Above the list: the set buttons, and at the right end of their row the button that copies
+// the set to the clipboard while the list has an entry (below them where the row is full).
+// The height they take.
+int paintListButtons(View *view, HDC dc, int left, int right, int top) {
+  int height = bookmarkSetsInUse() ? paintSetButtons(view, dc, left, top) : 0;
+  if (!gBookmarkList.slots[0].valid) return height;
+  int sets = 0;
+  for (int set = 0; set < kBookmarkSets; set++) sets += view->bookmarkSets >> set & 1;
+  int x = right - kNamedButtonWidth, y = top;
+  if (height && left + (sets - 1) * 213 / 10 + 20 + kSetRowGap > x) y += height;
+  view->drawNamedButton("copy", false, dc, x, y, view->button(kButtonCopyBookSet), kNamedButtonWidth);
+  int below = y - top + kNamedButtonHeight + kSetRowGap;
+  return height > below ? height : below;
+}
+
 // The entry's text without its leading blanks, TABs and other controls shown as blanks; the
 // blanks of its spot text are its depth in the tree.
 int entryText(const ViewState &entry, char *out, int size) {
@@ -91,7 +108,8 @@ void paintBookmarkColumn(View *view, const PaintFrame &frame) {
   int rowHeight = view->bookLineHeight;
   if (rowHeight <= 0 || view->cellHeight <= 0) return;
   bool wide = view->isWiderThanTwoThirds();
-  int right = frame.width - (wide ? 78 : 18);
+  // A narrower view keeps the texts clear of the scroll bar beside them.
+  int right = frame.width - (wide ? 78 : kScrollBarClearance);
   int left = right - (wide ? gBookColumnWide : gBookColumnNarrow);
   int top = columnTop(), first = firstShownEntry(view);
   int limit = frame.topMargin + (view->rows - 2) * view->cellHeight - rowHeight;
@@ -101,7 +119,7 @@ void paintBookmarkColumn(View *view, const PaintFrame &frame) {
   int previousMode = SetBkMode(dc, TRANSPARENT);
   COLORREF previousColour = GetTextColor(dc);
   int listTop = top;
-  if (first == 0 && view->isHalfWidth(false) && bookmarkSetsInUse()) listTop += paintSetButtons(view, dc, left, top);
+  if (first == 0 && view->isHalfWidth(false)) listTop += paintListButtons(view, dc, left, right, top);
   int bottom = listTop;
   for (int entry = first; entry < kBookmarksUsed && gBookmarkList.slots[entry].valid; entry++) {
     if (bottom + rowHeight > limit) break;

@@ -8,6 +8,7 @@
 #include "app/config_table.h"
 #include "app/fonts.h"
 #include "app/message_log.h"
+#include "app/reload.h"
 #include "app/text_set.h"
 #include "view/drawn_buttons.h"
 #include "view/master_frame.h"
@@ -21,6 +22,15 @@ uint8_t gReserveFullBar;
 namespace {
 
 const int kNamedStep = 44;
+// The free room behind the find mask from which the full bar also shows the open and
+// load-clipboard buttons: they widen it by up to two steps.
+const int kRoomForLoadButtons = 440;
+// What a bar takes from the view's right edge, the controls left of it included: a bar is
+// drawn only where it fits whole (the file list switch, the filter switch, the hit arrows and
+// the hit counter lie left of it).
+const int kNavigationSpan = 11 + 22 + 35 + 5 + 62 + 14;
+const int kFullBarSpan = 10 + 7 * kNamedStep + kNavigationSpan;
+const int kCompactBarSpan = 6 + 2 * 35 + kNavigationSpan;
 
 int backSprite(const PaintFrame &frame) { return frame.backPossible ? 44 : 38; }
 int forwardSprite(const PaintFrame &frame) { return frame.forwardPossible ? 45 : 39; }
@@ -46,7 +56,7 @@ int paintHistoryIcons(View *view, const PaintFrame &frame, int x, int y) {
 }
 
 bool reloadNoticePending(View *view) {
-  return view->active && view->textSet && view->textSet->modifiedBlockCount() > 0;
+  return view->active && ((view->textSet && view->textSet->modifiedBlockCount() > 0) || gChangedFileCount > 0);
 }
 
 // The hit counter's digits right to left, 9 pixels apart; any other character is a dash.
@@ -89,8 +99,24 @@ bool resultFocusShown(View *view) {
 
 bool findMaskHasStar(const char *mask) { return strchr(mask, '*') || strstr(mask, " AND "); }
 
+// The options button, and where the mask rows have room for two more, the open and
+// load-clipboard buttons: on the path-mask row left of "local". Answers the row's left edge.
+int paintLoadButtons(View *view, HDC dc, int x, int y, bool roomy) {
+  struct Named {
+    const char *name;
+    int id;
+  } buttons[] = {{"setup", kButtonOptions}, {"clip", kButtonLoadClip}, {"open", kButtonOpen}};
+  for (const Named &named : buttons) {
+    if (named.id != kButtonOptions && !roomy) break;
+    x -= kNamedStep;
+    view->drawNamedButton(named.name, named.id == kButtonOpen && view->loadMenu.open, dc, x, y, view->button(named.id),
+                          40);
+  }
+  return x;
+}
+
 // The full bar: named buttons on both mask rows. Answers its left edge.
-int paintFullBar(View *view, const PaintFrame &frame, int y, bool ops, bool star) {
+int paintFullBar(View *view, const PaintFrame &frame, int y, bool ops, bool star, bool roomy) {
   HDC dc = frame.dc;
   int width = frame.width, x = width - 10;
   bool rfocus = resultFocusShown(view);
@@ -126,7 +152,8 @@ int paintFullBar(View *view, const PaintFrame &frame, int y, bool ops, bool star
     x -= kNamedStep;
     view->drawNamedButton(named.name, named.pressed, dc, x, y2, view->button(named.id), 40);
   }
-  return left;
+  x = paintLoadButtons(view, dc, x, y2, roomy);
+  return x < left ? x : left;
 }
 
 // The compact bar: 33 x 15 pieces, the pressed look 24 pixels lower. Answers its left edge.
@@ -241,11 +268,12 @@ void paintButtonBars(View *view, const PaintFrame &frame) {
   bool wide = view->isWiderThanTwoThirds() || columns >= 80;
   int rowY = frame.topMargin + 4 + (view->rows - 2) * cellHeight;
   int x = 0, y = 3;
-  if (room >= 350 && cellHeight > 0 && wide) {
+  if (room >= 350 && cellHeight > 0 && wide && frame.width >= kFullBarSpan) {
     if (ops || star) gReserveFullBar = 1;
-    x = paintFullBar(view, frame, rowY, ops, star) - 11;
+    bool roomy = room >= kRoomForLoadButtons && frame.width >= kFullBarSpan + 2 * kNamedStep;
+    x = paintFullBar(view, frame, rowY, ops, star, roomy) - 11;
     y = rowY + 4;
-  } else if (room >= 110 && cellHeight > 0 && columns >= 40) {
+  } else if (room >= 110 && cellHeight > 0 && columns >= 40 && frame.width >= kCompactBarSpan) {
     x = paintCompactBar(view, frame, rowY, star) - 5;
     y = rowY + 3;
   }
@@ -265,6 +293,8 @@ void paintFileChangePanel(View *view, const PaintFrame &frame) {
   x -= 80;
   HDC dc = frame.dc;
   int modified = view->active && view->textSet ? view->textSet->modifiedBlockCount() : 0;
+  // Without texts in edit, the files changed on disk since they were read.
+  if (!modified && view->active) modified = gChangedFileCount;
   if (modified > 0) {
     bool several = modified > 1;
     int iconHeight = several ? 35 : 29;

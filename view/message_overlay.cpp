@@ -24,6 +24,7 @@ const uint32_t kPlainLine = 0x909090;
 const int kPrefixLength = 7;
 const int kNarrowLimit = 400;
 const int kFadeSeconds = 6;
+const int kLinesRight = 50;
 
 struct LineColour {
   const char *prefix;
@@ -91,7 +92,8 @@ uint32_t lightenColor(uint32_t rgb, uint32_t percent) {
 void paintMessageOverlay(View *view, const PaintFrame &frame) {
   HDC dc = frame.dc;
   HGDIOBJ previousFont = SelectObject(dc, gBookFont);
-  int right = frame.width - 40;
+  // The lines end clear of the log button at their right (46 pixels in, 17 wide).
+  int right = frame.width - kLinesRight;
   int left0 = gOverlayWide ? (right <= 50 ? right / 2 : 50) : (right <= 400 ? right / 2 : frame.width - 440);
   int baseY = frame.topMargin + (view->rows - 3) * view->cellHeight;
   int step = view->overlayLineHeight;

@@ -156,8 +156,12 @@ void LoadMenu::paint(HDC dc, HFONT font, bool centred) {
   paintEntries(dc, font, entries, kLoadMenuEntries, [&](int i) { return centred || i == 10; });
 }
 
+// A menu laid out above its button reaches above the button's top.
+static int menuTop(int topLimit, const ButtonRect &first) { return first.top - 10 < topLimit ? first.top - 10 : topLimit; }
+
 bool LoadMenu::hitTest(int x, int y, int topLimit) {
-  return closeWhenOutside(&open, x, y, entries[0].rect.left, entries[5].rect.right, topLimit, entries[10].rect.bottom);
+  return closeWhenOutside(&open, x, y, entries[0].rect.left, entries[5].rect.right, menuTop(topLimit, entries[0].rect),
+                          entries[10].rect.bottom);
 }
 
 int LoadMenu::itemAt(int x, int y, bool close) { return menuItemAt(&open, entries, kLoadMenuEntries, x, y, close); }
@@ -192,7 +196,8 @@ void ClipUrlMenu::paint(HDC dc, HFONT font) {
 }
 
 bool ClipUrlMenu::hitTestOutside(int x, int y, int topLimit) {
-  return closeWhenOutside(&open, x, y, entries[0].rect.left, entries[1].rect.right, topLimit, entries[3].rect.bottom);
+  return closeWhenOutside(&open, x, y, entries[0].rect.left, entries[1].rect.right, menuTop(topLimit, entries[0].rect),
+                          entries[3].rect.bottom);
 }
 
 int ClipUrlMenu::itemAt(int x, int y, bool close) {

@@ -489,6 +489,10 @@ struct View {
   // Loading: the load commands.
   int openZipFile(int mode, const char *path);
   int loadTexts(const char *path, int mode, StringTable *names);
+  // The clipboard's text as a file of the view's set (mode 1 appends, 0 and 2 replace the
+  // texts), or the files and URLs it lists one per line. 0, or 1 with a status message.
+  int loadClipboard(int mode, int flags);
+  int loadFromClipList(bool append);
   void clearTexts();
 
   // Message handling, keys and activation.

@@ -40,7 +40,7 @@ const int kViewButtonOrder[] = {
     kButtonNoOps,       kButtonNoSeq,          kButtonDetails,   kButtonClearFind,   kButtonClearPath,
     kButtonLocal,       kButtonPathUp,         kButtonReset,     kButtonFilter,      kButtonFilterState,
     kButtonFileList,    kButtonFileList2,      kButtonNextFile,  kButtonFileStart,   kButtonStatistics,
-    kButtonInfoClose,   kButtonReloadLarge};
+    kButtonInfoClose,   kButtonReloadLarge,    kButtonReload,    kButtonOptions};
 
 // The bookmark and frame bar buttons in the order a press tests them.
 const int kBarButtonOrder[] = {kButtonEmptyBookSets, kButtonStopLoading, kButtonCopyBookSet, kButtonBookmarks,
@@ -208,11 +208,11 @@ void runLoadMenuEntry(View *view, int item) {
   switch (item) {
     case 4:
     case 9:
-      runViewAction(view, kActionLoadClipboard, item == 9, 0);
+      view->loadClipboard(item == 9, 0);
       break;
     case 5:
     case 10:
-      runViewAction(view, kActionLoadFromClipList, item == 10);
+      view->loadFromClipList(item == 10);
       break;
     case 11:
       view->openLoadOptions();
@@ -225,7 +225,7 @@ void runLoadMenuEntry(View *view, int item) {
 }
 
 void runClipUrlEntry(View *view, int item) {
-  if (item <= 2) runViewAction(view, kActionLoadFromClipList, item == 2);
+  if (item <= 2) view->loadFromClipList(item == 2);
   if (item == 4) gConfigFile.scanClipUrl = 0;
   view->repaint(0);
 }
@@ -294,6 +294,13 @@ void clickFrameMode(bool overscan) {
   gMasterFrame.toggleFrameMode(true);
 }
 
+void toggleAutoReload(View *view) {
+  bool on = !gConfigTable.autoReload();
+  configSetBool(kSettingAutoReload, on);
+  view->showBlueMessage(on ? "autoreload on." : "autoreload off.", false, false);
+  view->repaint(0);
+}
+
 void openInfoPage() {
   if (!isWebAddress(gInfoPageAddress)) {
     logError(0, "infopage must be an http:// or https:// address: %.60s", gInfoPageAddress);
@@ -317,7 +324,7 @@ int clickViewButton(View *view, int id, bool right, int x, int y) {
       break;
     case kButtonOpen:
       if (gCtrlDown) {
-        runViewAction(view, kActionLoadFromClipList, 0);
+        view->loadFromClipList(false);
       } else if (right) {
         view->openZipFile(0, nullptr);
       } else {
@@ -359,6 +366,18 @@ int clickViewButton(View *view, int id, bool right, int x, int y) {
     case kButtonStatistics: view->showStatistics(false, x, y); break;
     case kButtonInfoClose: view->showInfoBox(nullptr, 0); break;
     case kButtonReloadLarge: view->reloadTexts(kReloadAuto | kReloadLarge, nullptr, nullptr, 0, false); break;
+    case kButtonReload:
+      if (right)
+        toggleAutoReload(view);
+      else
+        view->executeCommand(2017, 0, 0);
+      break;
+    case kButtonOptions:
+      if (right)
+        view->editConfigFile();
+      else
+        view->executeCommand(gShiftDown ? 2202 : 2200, 0, 0);
+      break;
     default: break;
   }
   return 1;
@@ -409,11 +428,11 @@ void pressLoadClipboard(View *view, bool right) {
     if (configGetBool(kSettingEnableClipAutomation))
       view->openClipUrlMenu();
     else
-      runViewAction(view, kActionLoadClipboard, 1, 0);
+      view->loadClipboard(1, 0);
     return;
   }
   int mode = gShiftDown && gCtrlDown ? 2 : gShiftDown || gCtrlDown ? 1 : 0;
-  runViewAction(view, kActionLoadClipboard, mode, 0);
+  view->loadClipboard(mode, 0);
   gInClipboardChange = 0;
 }
 

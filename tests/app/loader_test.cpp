@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/clipboard_holder.h"
 #include "app/config_file.h"
 #include "app/config_table.h"
 #include "app/load_callbacks.h"
@@ -15,6 +16,7 @@
 #include "app/load_stats.h"
 #include "app/loader_threads.h"
 #include "app/message_log.h"
+#include "app/reload.h"
 #include "app/start_request.h"
 #include "app/text_block.h"
 #include "app/text_set.h"
@@ -247,6 +249,70 @@ TEST_F(LoaderTest, AViewLoadsAFolderTheNamesOfAListAndNothingFromANameThatIsNot)
   EXPECT_EQ(2, gTextSet.blockCount);
   EXPECT_STREQ("// intro", gTextSet.blockAt(1)->name());
   EXPECT_FALSE(logHas("no text files found to load."));
+}
+
+// The lines of a block, its header and name lines included.
+std::vector<std::string> blockLines(TextBlock *block) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < block->lineCount; i++) lines.push_back(block->line(i));
+  return lines;
+}
+
+HWND gClipOwner;
+HWND clipOwner() { return gClipOwner; }
+
+TEST_F(LoaderTest, AppendsKeepTheTextsAndTheClipboardLoadsItsTextOrTheFilesItLists) {
+  gClipOwner = CreateWindowA("STATIC", "clipboard owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  gClipboardHolder.owner = clipOwner;
+  std::string root = makeTree("clip_tree");
+  std::string a = root + "\\a.txt", b = root + "\\b.log", c = root + "\\sub\\c.txt";
+  // An append over nothing is a plain load.
+  EXPECT_EQ(0, view->loadTexts(a.c_str(), 1, nullptr));
+  EXPECT_EQ(std::vector<std::string>({a}), blockNames());
+  EXPECT_EQ(0, view->loadTexts(b.c_str(), 9, nullptr));
+  EXPECT_EQ(std::vector<std::string>({a, b}), blockNames());
+  EXPECT_TRUE(logHas("load: append text"));
+
+  // The clipboard's text appended as a file: a line that would read as a file start is quoted
+  // as in a loaded file, and the view shows where it begins.
+  gClipboardHolder.copyText("clip one\r\n:file: no start\r\n\r\nclip end");
+  EXPECT_EQ(0, view->loadClipboard(1, 0));
+  EXPECT_EQ(std::vector<std::string>({a, b, "clipboard"}), blockNames());
+  TextBlock *clip = gTextSet.blockAt(3);
+  EXPECT_TRUE(clip->clipboard);
+  EXPECT_EQ(std::vector<std::string>({":file: ", "clipboard ", "clip one ", "':file: no start ", " ", "clip end ", " "}),
+            blockLines(clip));
+  EXPECT_EQ(clip->firstLine - 3, view->state.topLine);
+  // Reloading passes the clipboard's text by.
+  EXPECT_EQ(2, view->reloadTexts(kReloadAlways, nullptr, nullptr, 0, false));
+  EXPECT_EQ(0, view->loadClipboard(0, 0));
+  EXPECT_EQ(std::vector<std::string>({"clipboard"}), blockNames());
+  EXPECT_EQ(0, view->state.topLine);
+
+  // The files a list names, replacing or appending; quotes and blanks around a name go.
+  gClipboardHolder.copyText((a + "\r\n  \"" + root + "\\sub\"  \r\n\r\n").c_str());
+  EXPECT_EQ(0, view->loadFromClipList(false));
+  EXPECT_EQ(std::vector<std::string>({a, c}), blockNames());
+  gClipboardHolder.copyText(b.c_str());
+  EXPECT_EQ(0, view->loadFromClipList(true));
+  EXPECT_EQ(std::vector<std::string>({a, c, b}), blockNames());
+
+  // What names nothing loadable is refused whole, and an empty clipboard loads nothing.
+  const struct {
+    const char *text, *status;
+  } refusals[] = {{"relative\\name.txt", "the clipboard lists no absolute file names or URLs."},
+                  {"C:\\x.txt\r\nnot a name", "the clipboard list holds lines that are no absolute file names or URLs."},
+                  {" \r\n", "the clipboard holds no text to load."}};
+  for (const auto &refusal : refusals) {
+    gClipboardHolder.copyText(refusal.text);
+    EXPECT_EQ(1, view->loadFromClipList(false)) << refusal.text;
+    EXPECT_STREQ(refusal.status, view->statusText) << refusal.text;
+    EXPECT_EQ(std::vector<std::string>({a, c, b}), blockNames());
+  }
+  EXPECT_EQ(1, view->loadClipboard(0, 0));
+  EXPECT_EQ(3u, blockNames().size());
+  gClipboardHolder.owner = nullptr;
+  DestroyWindow(gClipOwner);
 }
 
 TEST_F(LoaderTest, ConfiguredFiltersSelectWhatAFolderLoadTakes) {

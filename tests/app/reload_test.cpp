@@ -142,7 +142,7 @@ TEST_F(ReloadTest, ChangedGrownShrunkAndDeletedFiles) {
   load(set);
   ASSERT_EQ(7, set.blockCount);
   EXPECT_EQ(0, view->reloadTexts(kReloadManual, nullptr, nullptr, 0, false));
-  EXPECT_TRUE(logHas("none of 7 files changed."));
+  EXPECT_TRUE(logHas("none of 6 files changed.")) << "six files: the header block is no file";
 
   // Same size, new time; new size, same time; gone.
   write("a_changed.txt", numbered("ALPHA", 5), t0 + 60);

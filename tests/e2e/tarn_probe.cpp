@@ -13,6 +13,18 @@
 //   tarn_probe int RVA              the 32-bit number at RVA
 //   tarn_probe launch RVA EXE ARG.. starts the program and prints the milliseconds from its
 //                                   creation until the byte at RVA is set; then closes it
+//   tarn_probe menubar              the screen point of the first item of the frame's menu bar
+//   tarn_probe control TITLE ID     the screen point of control ID of the dialog TITLE
+//   tarn_probe setclip TEXT         puts the text on the clipboard, each | a line end
+//   tarn_probe getclip              prints the clipboard's text
+//   tarn_probe button RVA NAME      the screen point of the first view's control NAME (open, clip,
+//                                   setup, copy, reload, local) as its last paint drew it (RVA:
+//                                   the view table); exit 1 while it is not drawn
+//   tarn_probe entry RVA MENU N     the same for entry N of the view's load (MENU "load") or
+//                                   clip-URL menu ("clip")
+//   tarn_probe cell RVA ROW COLUMN  the screen point of a text cell of the first view
+//   tarn_probe blink                shows a window of its own for a moment, so that the
+//                                   program loses its activation and gets it back on a click
 #include <windows.h>
 
 #include <psapi.h>
@@ -24,6 +36,7 @@
 #include <vector>
 
 #include "app/message_log.h"
+#include "view/view.h"
 
 namespace {
 
@@ -126,6 +139,154 @@ int launch(uintptr_t rva, int count, char **words) {
   return value ? 0 : 1;
 }
 
+// Where a field of the program's first view lies within the view record: offsets are taken
+// from a record that is never constructed, only addressed.
+alignas(View) char gViewLayout[sizeof(View)];
+View *layoutView() { return reinterpret_cast<View *>(gViewLayout); }
+size_t offsetIn(const void *field) { return static_cast<const char *>(field) - gViewLayout; }
+
+const ButtonRect *controlRect(int id) {
+  View *view = layoutView();
+  switch (id) {
+    case kButtonIntro: return &view->introRect;
+    case kButtonInfoClose: return &view->infoCloseRect;
+    case kButtonEventLog: return &view->logButtonRect;
+    case kButtonStopLoading: return &view->stopButtonRect;
+    default: return id < kViewButtons ? &view->buttons[id] : &view->extraButtons[id - kViewButtons];
+  }
+}
+
+// The controls the tests press, by the names of their pictures.
+int controlId(const char *name) {
+  static const struct {
+    const char *name;
+    int id;
+  } kControls[] = {{"open", kButtonOpen},         {"clip", kButtonLoadClip}, {"setup", kButtonOptions},
+                   {"copy", kButtonCopyBookSet}, {"reload", kButtonReload}, {"local", kButtonLocal}};
+  for (const auto &control : kControls)
+    if (!strcmp(control.name, name)) return control.id;
+  return -1;
+}
+
+// The program's first view, read field by field.
+struct FirstView {
+  Target target;
+  uintptr_t view = 0;
+
+  bool open(uintptr_t tableRva) {
+    return target.openFrameOwner() && target.read(tableRva + sizeof(View *), &view, sizeof view) && view;
+  }
+  bool read(const void *field, void *out, size_t size) {
+    SIZE_T got = 0;
+    return ReadProcessMemory(target.process, reinterpret_cast<void *>(view + offsetIn(field)), out, size, &got) &&
+           got == size;
+  }
+  // A point of the view's client area on the screen.
+  int print(POINT point) {
+    HWND window = nullptr;
+    if (!read(&layoutView()->hwnd, &window, sizeof window)) return 2;
+    ClientToScreen(window, &point);
+    printf("%ld %ld\n", point.x, point.y);
+    return 0;
+  }
+};
+
+// The rectangle at the field's offset in the first view, as a screen point of its centre.
+int printViewRect(uintptr_t tableRva, const ButtonRect *field) {
+  FirstView first;
+  ButtonRect rect;
+  if (!first.open(tableRva) || !first.read(field, &rect, sizeof rect)) return 2;
+  if (rect.left < 0 || rect.right <= rect.left) return 1;
+  return first.print(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+}
+
+// The middle of a text cell of the first view (screen row and column from 0).
+int printCell(uintptr_t tableRva, int row, int column) {
+  FirstView first;
+  View *view = layoutView();
+  int32_t cell[2], origin[2];
+  if (!first.open(tableRva) || !first.read(&view->cellWidth, cell, sizeof cell) ||
+      !first.read(&view->textLeft, origin, sizeof origin) || !cell[0] || !cell[1])
+    return 2;
+  return first.print(POINT{origin[0] + column * cell[0] + cell[0] / 2, origin[1] + row * cell[1] + cell[1] / 2});
+}
+
+int printEntry(uintptr_t tableRva, const char *menu, int entry) {
+  View *view = layoutView();
+  if (!strcmp(menu, "load") && entry >= 1 && entry <= kLoadMenuEntries)
+    return printViewRect(tableRva, &view->loadMenu.entries[entry - 1].rect);
+  if (!strcmp(menu, "clip") && entry >= 1 && entry <= kClipUrlMenuEntries)
+    return printViewRect(tableRva, &view->clipUrlMenu.entries[entry - 1].rect);
+  return 2;
+}
+
+int printCentre(const RECT &rect) {
+  printf("%ld %ld\n", (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  return 0;
+}
+
+// The frame's menu belongs to the program's process, where no other process reaches it: its
+// first item ("File") lies just above the frame's client area, at its left.
+int menuBar() {
+  HWND frame = frameWindow();
+  POINT origin = {0, 0};
+  if (!frame || !ClientToScreen(frame, &origin)) return 2;
+  printf("%ld %ld\n", origin.x + 12, origin.y - GetSystemMetrics(SM_CYMENU) / 2);
+  return 0;
+}
+
+int control(const char *title, int id) {
+  HWND box = FindWindowA("#32770", title);
+  HWND item = box ? GetDlgItem(box, id) : nullptr;
+  RECT rect;
+  return item && GetWindowRect(item, &rect) ? printCentre(rect) : 1;
+}
+
+// A '|' in the text (a command line keeps no line ends) becomes a line end.
+int setClipboard(const char *given) {
+  std::string text;
+  for (const char *c = given; *c; c++) text += *c == '|' ? std::string("\r\n") : std::string(1, *c);
+  size_t size = text.size() + 1;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (!block || !OpenClipboard(nullptr)) return 2;
+  memcpy(GlobalLock(block), text.c_str(), size);
+  GlobalUnlock(block);
+  EmptyClipboard();
+  bool set = SetClipboardData(CF_TEXT, block) != nullptr;
+  CloseClipboard();
+  return set ? 0 : 1;
+}
+
+int printClipboard() {
+  if (!OpenClipboard(nullptr)) return 2;
+  HANDLE data = GetClipboardData(CF_TEXT);
+  const char *text = data ? static_cast<const char *>(GlobalLock(data)) : nullptr;
+  if (text) fputs(text, stdout);
+  if (data) GlobalUnlock(data);
+  CloseClipboard();
+  return text ? 0 : 1;
+}
+
+void pumpFor(DWORD ms) {
+  DWORD end = GetTickCount() + ms;
+  MSG message;
+  while (GetTickCount() < end) {
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    Sleep(20);
+  }
+}
+
+int blink() {
+  HWND window = CreateWindowExA(0, "STATIC", "probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (!window) return 2;
+  SetForegroundWindow(window);
+  pumpFor(1500);
+  DestroyWindow(window);
+  pumpFor(300);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -145,6 +306,19 @@ int main(int argc, char **argv) {
   if (argc >= 3 && !strcmp(argv[1], "byte")) return printNumber(parseRva(argv[2]), 1);
   if (argc >= 3 && !strcmp(argv[1], "int")) return printNumber(parseRva(argv[2]), 4);
   if (argc >= 4 && !strcmp(argv[1], "launch")) return launch(parseRva(argv[2]), argc - 3, argv + 3);
-  fprintf(stderr, "usage: tarn_probe window|ping|close|box TITLE|answer TITLE ID|log RVA|byte RVA|int RVA|launch RVA EXE ARG...\n");
+  if (argc >= 2 && !strcmp(argv[1], "menubar")) return menuBar();
+  if (argc >= 4 && !strcmp(argv[1], "control")) return control(argv[2], atoi(argv[3]));
+  if (argc >= 3 && !strcmp(argv[1], "setclip")) return setClipboard(argv[2]);
+  if (argc >= 2 && !strcmp(argv[1], "getclip")) return printClipboard();
+  if (argc >= 2 && !strcmp(argv[1], "blink")) return blink();
+  if (argc >= 4 && !strcmp(argv[1], "button")) {
+    int id = controlId(argv[3]);
+    return id < 0 ? 2 : printViewRect(parseRva(argv[2]), controlRect(id));
+  }
+  if (argc >= 5 && !strcmp(argv[1], "entry")) return printEntry(parseRva(argv[2]), argv[3], atoi(argv[4]));
+  if (argc >= 5 && !strcmp(argv[1], "cell")) return printCell(parseRva(argv[2]), atoi(argv[3]), atoi(argv[4]));
+  fprintf(stderr,
+          "usage: tarn_probe window|ping|close|box TITLE|answer TITLE ID|log RVA|byte RVA|int RVA|launch RVA EXE "
+          "ARG...|menubar|control TITLE ID|setclip TEXT|getclip|blink|button RVA ID|entry RVA MENU N|cell RVA ROW COLUMN\n");
   return 2;
 }

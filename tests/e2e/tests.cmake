@@ -12,3 +12,8 @@ add_test(NAME test_e2e_views_keys
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/views_keys_test.py $<TARGET_FILE:tarnwell>
           $<TARGET_FILE:tarn_probe> ${CMAKE_BINARY_DIR}/testtmp/e2e-views-keys)
 set_tests_properties(test_e2e_views_keys PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+# The controls a user reaches (frame menu, drawn buttons, keys) used with real input.
+add_test(NAME test_e2e_controls
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/controls_test.py $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarn_probe>
+          ${CMAKE_BINARY_DIR}/testtmp/e2e-controls)
+set_tests_properties(test_e2e_controls PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)

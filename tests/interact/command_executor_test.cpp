@@ -127,6 +127,18 @@ TEST_F(Commands, EveryCommandReachesItsAction) {
        "bookmark list copied"},
       {2352, 1, nullptr, [](View *) { return true; }, "display cache"},
       {2023, 0, nullptr, [](View *v) { return !v->infoText[0]; }, "a number without action or text"},
+      {2012, 1, [](View *v) { v->clipUrlMenu.open = 1; },
+       [](View *v) { return v->loadMenu.open && !v->clipUrlMenu.open; }, "the load menu"},
+      {2017, 0, nullptr,
+       [](View *v) { return strstr(v->statusText, " files reloaded.") || strstr(v->statusText, " files changed."); },
+       "reload of the changed files"},
+      // Last: it replaces the view's texts.
+      {2013, 1, [](View *) { gClipboardHolder.copyText("from the clipboard\r\n"); },
+       [](View *v) {
+         TextBlock *block = v->textSet->blockAt(v->textSet->blockCount - 1);
+         return v->textSet->fileCount() == 1 && block->clipboard && !strcmp(block->name(), "clipboard");
+       },
+       "the clipboard's text loaded"},
   };
   for (const CommandCase &c : cases) {
     view->leaveFilterMode(false);

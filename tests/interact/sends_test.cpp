@@ -78,6 +78,30 @@ TEST_F(SendsTest, TargetsByCodeAndViewCount) {
   EXPECT_EQ(12, target->state.topLine) << "an empty text clones the position";
 }
 
+// An ALT click on the blanks between two words selects nothing to bookmark: it opens a view
+// beside that takes over the search, and the new view's status tells its hits.
+TEST_F(SendsTest, AnAltClickOnBlanksOpensAViewThatTellsTheHitsItTookOver) {
+  open({{"dir\\a.txt", {"alpha          beta", "kludge line"}}}, 1);
+  first->autoFilter = 0;
+  typeText(first, "kludge");
+  ASSERT_TRUE(pumpUntil([&] { return !first->searchPending && !first->searchProgress; }));
+  ASSERT_EQ(1, first->state.hitCount);
+  int line = 0;
+  while (line < first->lineCount(0) && !strstr(first->textSet->line(line), "alpha")) line++;
+  gAltDown = 1;
+  first->extendSelection(line, 10, 1, 0);
+  first->onAltUp();
+  gAltDown = 0;
+  ASSERT_EQ(2, gViewCount);
+  View *opened = at(1);
+  EXPECT_STREQ("kludge", opened->state.findMask());
+  EXPECT_EQ(1, opened->state.hitCount);
+  opened->composeStatusLines();
+  const char *status = opened->screen.textRows[opened->rows - 2];
+  EXPECT_TRUE(strstr(status, "kludge< - 1 hits")) << status;
+  EXPECT_FALSE(strstr(status, "no hit")) << status;
+}
+
 // The reference under the mouse names a loaded file by its path tail and a line.
 TEST_F(SendsTest, JumpsToAReferenceUnderTheMouse) {
   std::vector<std::string> refs = {"src\\util\\io.c:120: warning", "see main.c (42) here",

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "app/clipboard_holder.h"
 #include "app/config_table.h"
 #include "app/load_callbacks.h"
 #include "interact/bookmark_column.h"
@@ -15,6 +17,7 @@
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"
 #include "view/cell_rows.h"
+#include "view/drawn_buttons.h"
 #include "view/master_frame.h"
 #include "view/paint_layers.h"
 #include "view/view.h"
@@ -80,8 +83,9 @@ TEST_F(BookmarkColumnPaint, EntriesBesideTheTextWithTheirGeometry) {
   ASSERT_GT(h, 0);
   EXPECT_EQ(kWidth - 78, view->bookColumnRight);
   EXPECT_EQ(kWidth - 78 - 180, view->bookColumnLeft);
-  EXPECT_EQ(34, view->bookColumnTop);
-  EXPECT_EQ(34 + 3 * h, view->bookListBottom);
+  const int listTop = 34 + kNamedButtonHeight + 4;  // below the copy button
+  EXPECT_EQ(listTop, view->bookColumnTop);
+  EXPECT_EQ(listTop + 3 * h, view->bookListBottom);
   EXPECT_EQ(h, view->bookRowHeight);
   EXPECT_EQ(0, view->bookFirstShown);
   EXPECT_EQ(0, view->setButtonsLeft) << "no sets without a bookmark path";
@@ -112,7 +116,8 @@ TEST_F(BookmarkColumnPaint, EntriesBesideTheTextWithTheirGeometry) {
   EXPECT_FALSE(view->bookColumnRect.shown());
   EXPECT_EQ(kWhite, canvas.darkest(RECT{kWidth - 78 - 180, 34, kWidth - 78, 34 + 3 * h}));
 
-  // An indented entry starts further right; a narrow view has the narrow column further right.
+  // An indented entry starts further right; a narrow view has the narrow column further right,
+  // clear of the scroll bar.
   char *spot = gBookmarkList.slots[0].spotText;
   memmove(spot + 2, spot, strlen(spot) + 1);
   memcpy(spot, "  ", 2);
@@ -120,8 +125,9 @@ TEST_F(BookmarkColumnPaint, EntriesBesideTheTextWithTheirGeometry) {
   EXPECT_EQ(plain + 2 * view->bookCharWidth, canvas.inkLeft(entryRow(0)));
   view->winW = kWidth / 2;
   paint();
-  EXPECT_EQ(kWidth - 18, view->bookColumnRight);
-  EXPECT_EQ(kWidth - 18 - 120, view->bookColumnLeft);
+  EXPECT_EQ(kWidth - 40, view->bookColumnRight);
+  EXPECT_EQ(kWidth - 40 - 120, view->bookColumnLeft);
+  EXPECT_LT(view->bookColumnRight, view->scrollRect.left);
 }
 
 // Views stacked one above the other share the list: a lower view goes on with the entry after
@@ -176,6 +182,32 @@ TEST_F(BookmarkColumnPaint, SetButtonsWhereTheirHitTestLooks) {
   EXPECT_NE(kWhite, canvas.at(pressed, view->setButtonsTop + 2)) << "the current set pressed";
   EXPECT_EQ(kWhite, canvas.at(second, view->setButtonsTop + 2));
   EXPECT_EQ(kWhite, canvas.darkest(RECT{second + 21, y - 4, second + 60, y + 4}));
+}
+
+HWND gClipOwner;
+HWND clipOwner() { return gClipOwner; }
+
+TEST_F(BookmarkColumnPaint, CopyButtonAboveTheListCopiesTheSet) {
+  paint();
+  EXPECT_FALSE(view->button(kButtonCopyBookSet)->shown()) << "nothing to copy";
+  ASSERT_EQ(0, view->storeBookmark(10, 0));
+  paint();
+  const ButtonRect &copy = *view->button(kButtonCopyBookSet);
+  ASSERT_TRUE(copy.shown());
+  EXPECT_EQ(view->bookColumnRight, copy.right);
+  EXPECT_EQ(34, copy.top);
+  EXPECT_GE(view->bookColumnTop, copy.bottom) << "the list starts below it";
+  EXPECT_NE(kWhite, canvas.darkest(RECT{copy.left, copy.top, copy.right, copy.bottom}));
+  gClipOwner = CreateWindowA("STATIC", "clipboard owner", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  gClipboardHolder.owner = clipOwner;
+  ASSERT_EQ(0, gClipboardHolder.copyText("something else"));
+  EXPECT_EQ(1, view->onButtonRightClick(copy.left + 3, copy.top + 3, false));
+  char *text = gClipboardHolder.getText(nullptr, true, nullptr, false);
+  ASSERT_NE(nullptr, text);
+  EXPECT_EQ(0, strncmp(text, ":tarnwell-bookmarks,1.0\r\n", 25)) << text;
+  free(text);
+  gClipboardHolder.owner = nullptr;
+  DestroyWindow(gClipOwner);
 }
 
 }  // namespace

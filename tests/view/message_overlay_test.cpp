@@ -60,7 +60,7 @@ class MessageOverlay : public ::testing::Test {
   std::unique_ptr<View> view;
   PaintFrame frame = {};
   int step = 0, baseY = 0;
-  const int right = kWidth - 40;
+  const int right = kWidth - 50;
 };
 
 TEST(LightenColor, MovesEachChannelTowardsWhite) {

@@ -81,7 +81,7 @@ TEST_F(OverlayWindow, ScreenshotOfTheOverlayTooltipAndPositionBox) {
 
   RECT client;
   GetClientRect(view->hwnd, &client);
-  int step = view->overlayLineHeight, right = client.right - 40;
+  int step = view->overlayLineHeight, right = client.right - 50;
   int baseY = view->textTop + (view->rows - 3) * view->cellHeight;
   for (int i = 0; i < 4; i++) {
     RECT band = onScreen(right - 400, baseY - i * step, right, baseY - (i - 1) * step);

@@ -13,6 +13,7 @@
 #include "app/config_table.h"
 #include "app/fonts.h"
 #include "app/message_log.h"
+#include "app/reload.h"
 #include "core/host_callbacks.h"
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"
@@ -488,6 +489,28 @@ TEST_F(Buttons, FullAndCompactBars) {
   EXPECT_FALSE(view->button(kButtonNoSeq)->shown());
   EXPECT_EQ(reservedCase, view->button(kButtonCase)->left);
 
+  // The options button has its place on the path-mask row; the open and load-clipboard
+  // buttons join it where the find mask leaves room for them, and the bar's controls move
+  // left of them.
+  view->findFieldSpare = 400;
+  view->resetButtonRects();
+  paintButtonBars(view.get(), frame);
+  EXPECT_TRUE(view->button(kButtonOptions)->shown());
+  EXPECT_GE(view->button(kButtonOptions)->left, view->maskRowLimit);
+  EXPECT_FALSE(view->button(kButtonOpen)->shown());
+  EXPECT_FALSE(view->button(kButtonLoadClip)->shown());
+  int limit = view->maskRowLimit;
+  view->findFieldSpare = 460;
+  view->resetButtonRects();
+  paintButtonBars(view.get(), frame);
+  const ButtonRect &open = *view->button(kButtonOpen), &clip = *view->button(kButtonLoadClip);
+  EXPECT_EQ(view->button(kButtonOptions)->top, open.top);
+  EXPECT_EQ(open.right + 4, clip.left);
+  EXPECT_EQ(clip.right + 4, view->button(kButtonOptions)->left);
+  EXPECT_LT(view->maskRowLimit, open.left);
+  EXPECT_LT(view->maskRowLimit, limit);
+  EXPECT_LT(view->button(kButtonFilter)->right, open.left);
+
   // Less room: the compact bar, whose pressed "case" lies 24 pixels lower in the sheet.
   view->findFieldSpare = 200;
   view->state.findExpr.caseSensitive = 1;
@@ -505,6 +528,21 @@ TEST_F(Buttons, FullAndCompactBars) {
       differ++;
   }
   EXPECT_EQ(0, differ) << "the pressed piece";
+
+  // A view too narrow for the full bar with the controls left of it takes the compact bar:
+  // nothing is cut off at the view's left edge.
+  for (int width : {480, 460, 330, 250}) {
+    frame.width = width;
+    view->findFieldSpare = 360;
+    view->resetButtonRects();
+    paintButtonBars(view.get(), frame);
+    EXPECT_EQ(width >= 480, view->button(kButtonClearFind)->shown()) << width;
+    for (int id : {kButtonStatistics, kButtonPreviousResult2, kButtonNextResult2, kButtonFilter}) {
+      const ButtonRect &rect = *view->button(id);
+      EXPECT_TRUE(rect.left >= 0 || rect.right <= 0) << width << " control " << id << " cut at " << rect.left;
+    }
+  }
+  frame.width = kWidth;
 
   // No room: the controls lie left of the view and count as hidden.
   view->findFieldSpare = 50;
@@ -596,6 +634,20 @@ TEST_F(Buttons, FileChangePanelInTheActiveView) {
   store.modifiedCount = 0;
   store.changed = 1;
 
+  // Files changed on disk show the same way, and the reload icon reloads them as F5 does.
+  view->active = 1;
+  gChangedFileCount = 2;
+  view->resetButtonRects();
+  paintFileChangePanel(view.get(), frame);
+  const ButtonRect &reload = *view->button(kButtonReload);
+  ASSERT_TRUE(reload.shown());
+  EXPECT_EQ(1, view->onButtonClick(reload.left + 3, reload.top + 3, false));
+  EXPECT_TRUE(strstr(view->statusText, "files reloaded.")) << view->statusText;
+  EXPECT_EQ(0, gChangedFileCount) << "counted again after the reload: files gone cannot come back";
+  view->resetButtonRects();
+  paintFileChangePanel(view.get(), frame);
+  EXPECT_FALSE(view->button(kButtonReload)->shown());
+
   // Files an automatic reload skipped by size get a reload button of their own, which takes
   // them in and goes.
   view->reloadSkippedCount = 2;
@@ -674,6 +726,20 @@ TEST_F(Menus, LoadMenuLayoutEdgesAndEntries) {
   EXPECT_EQ(0xF0F0F0u, canvas.at(entry.right - 2, entry.bottom - 2));
   EXPECT_EQ(0u, canvas.at(entry.left - 4, entry.top)) << "outline";
   EXPECT_STREQ("load all text from a folder", menu.entries[0].label) << "long labels in the wide layout";
+
+  // Near the bottom the menu opens above its button, and it stays inside the view's width; a
+  // move up into it does not close it.
+  place(kButtonOpen, kWidth - 50, kHeight - 30, 40, 15);
+  paintPopups(view.get(), frame);
+  EXPECT_LT(menu.entries[10].rect.bottom, kHeight - 30);
+  EXPECT_LE(menu.entries[5].rect.right + 4, kWidth - 6);
+  EXPECT_FALSE(menu.hitTest(entry.left + 2, entry.top + 2, kHeight - 30));
+  EXPECT_EQ(1, menu.open);
+  // Without a drawn open button (the File menu opens it in a narrow view) it opens at the top.
+  view->button(kButtonOpen)->init();
+  paintPopups(view.get(), frame);
+  EXPECT_GE(entry.left - 4, 6);
+  EXPECT_LT(entry.top, kHeight / 2);
 }
 
 TEST_F(Menus, ClipUrlMenuEntriesAndTooltips) {

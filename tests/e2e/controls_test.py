@@ -1,0 +1,220 @@
+#!/usr/bin/python3
+"""The controls a user reaches, used as a user uses them: the frame menu, the drawn buttons
+and the keys of the real tarnwell.exe under Wine on the test display, with real mouse and key
+input (xdotool). The probe tells where a menu item, a dialog control or a drawn button is,
+puts texts on the clipboard and reads the program's log; screenshots are kept for a look.
+
+    controls_test.py TARNWELL_EXE PROBE_EXE WORK_FOLDER
+"""
+import os
+import shutil
+import sys
+import time
+import unittest
+
+import e2e_test as e2e
+from e2e_test import Program, probe, wait_for, win, xdotool
+
+SETUP_TITLE = 'Tarnwell Options Setup'
+FILE_MENU, VIEW_MENU = 0, 2
+# Items of the File and View menus, counted as the Down key steps (separators passed over).
+LOAD_MENU_ITEM, LOAD_CLIPBOARD_ITEM, RELOAD_ITEM, SETUP_ITEM = 0, 2, 3, 4
+COPY_BOOKMARKS_ITEM = 3
+# Entries of the view's load menu.
+LOAD_CLIP, LOAD_CLIP_LIST, APPEND_CLIP = 4, 5, 9
+
+
+def point(*args):
+    """The screen point the probe gives, once it can give one."""
+    found = []
+
+    def located():
+        code, out = probe(*args)
+        if code == 0 and out.split():
+            found[:] = [int(v) for v in out.split()[:2]]
+            return found[0] > 0 and found[1] > 0
+        return False
+    wait_for('the place of ' + ' '.join(str(a) for a in args), located)
+    return found
+
+
+def click(x, y, button='1', modifiers=None):
+    xdotool('mousemove', str(x), str(y))
+    if modifiers:
+        xdotool('keydown', modifiers)
+    xdotool('click', button)
+    if modifiers:
+        xdotool('keyup', modifiers)
+
+
+def choose(menu, item):
+    """Opens the File menu by a click, walks to the popup and its item with the arrow keys
+    (the menu is the program's: no other process can ask it where its items lie) and runs it."""
+    click(*point('menubar'))
+    # A popup opened by a click has no item selected; one reached by Right has its first.
+    keys = ['Right'] * menu + ['Down'] * (item + (0 if menu else 1)) + ['Return']
+    xdotool('key', '--delay', '150', *keys)
+
+
+def press_button(name, button='1', modifiers=None):
+    click(*point('button', VIEW_TABLE, name), button=button, modifiers=modifiers)
+
+
+def click_entry(menu, entry):
+    click(*point('entry', VIEW_TABLE, menu, entry))
+
+
+def clipboard():
+    code, text = probe('getclip')
+    return text if code == 0 else ''
+
+
+def set_clipboard(*lines):
+    assert probe('setclip', '|'.join(lines))[0] == 0, 'cannot set the clipboard'
+
+
+class Controls(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = os.path.join(e2e.WORK, 'controls')
+        shutil.rmtree(cls.work, ignore_errors=True)
+        cls.tree = os.path.join(cls.work, 'tree')
+        # The configuration of these runs: settings changed in them are saved here.
+        cls.config = os.path.join(cls.work, 'tarn-config.txt')
+        # The bookmark set of a run is written beside the current folder: here, not in the build.
+        os.makedirs(cls.work)
+        os.chdir(cls.work)
+
+    def setUp(self):
+        self.programs = []
+        os.makedirs(self.tree, exist_ok=True)
+        for i in (1, 2, 3):
+            with open(os.path.join(self.tree, 'f%d.txt' % i), 'w') as f:
+                f.write('hello world %d\nsecond line\n' % i)
+        with open(self.config, 'w') as f:
+            f.write('config-version 156\n')
+
+    def tearDown(self):
+        for program in self.programs:
+            program.kill()
+
+    def start(self, *args):
+        program = Program(['-conf', win(self.config)] + list(args))
+        self.programs.append(program)
+        program.wait_started()
+        window = e2e.frame_window()
+        xdotool('windowfocus', '--sync', window)
+        return program
+
+    def wait_log(self, program, text):
+        wait_for('"%s" in the log' % text, lambda: text in program.log(), program.process)
+
+    def blocks(self, program):
+        return program.block_count()
+
+    def test_setup_opens_from_the_menu_and_the_options_button_and_its_settings_hold(self):
+        program = self.start(win(self.tree))
+        choose(FILE_MENU, SETUP_ITEM)
+        wait_for('the setup dialog', lambda: e2e.box_shown(SETUP_TITLE), program.process)
+        click(*point('control', SETUP_TITLE, 105))   # the "general" page
+        click(*point('control', SETUP_TITLE, 258))   # "ask before exit"
+        program.screenshot('setup-general')
+        click(*point('control', SETUP_TITLE, 2))     # "close"
+        wait_for('the dialog to close', lambda: not e2e.box_shown(SETUP_TITLE), program.process)
+        # The options button beside the mask lines opens it too.
+        press_button('setup')
+        wait_for('the setup dialog again', lambda: e2e.box_shown(SETUP_TITLE), program.process)
+        click(*point('control', SETUP_TITLE, 2))
+        wait_for('the dialog to close', lambda: not e2e.box_shown(SETUP_TITLE), program.process)
+        # The setting holds at once: the program asks before it ends, and again after a restart.
+        for run in ('changed', 'restarted'):
+            with self.subTest(run):
+                if run == 'restarted':
+                    with open(self.config) as f:
+                        self.assertIn('appexitask yes', f.read())
+                    program = self.start(win(self.tree))
+                xdotool('key', '--window', e2e.frame_window(), '--clearmodifiers', 'alt+F4')
+                wait_for('the exit question', lambda: e2e.box_shown('Please confirm:'), program.process)
+                probe('answer', 'Please confirm:', 6)
+                self.assertEqual(0, program.wait_exit())
+
+    def test_load_menu_and_clipboard_loads(self):
+        program = self.start(win(self.tree))
+        self.assertEqual(4, self.blocks(program))
+        # The File menu opens the view's load menu; its "append clip" entry appends the
+        # clipboard's text as one more file.
+        set_clipboard('alpha from the clipboard', ':file: not a file start', 'omega')
+        choose(FILE_MENU, LOAD_MENU_ITEM)
+        click_entry('load', APPEND_CLIP)
+        self.wait_log(program, 'load: append text')
+        wait_for('the appended text', lambda: self.blocks(program) == 5, program.process)
+        program.screenshot('clipboard-appended')
+        # The drawn open button opens the same menu; "load c/list" loads the files listed.
+        names = [win(os.path.join(self.tree, n)) for n in ('f1.txt', 'f2.txt')]
+        set_clipboard(*names)
+        press_button('open')
+        program.screenshot('load-menu')
+        click_entry('load', LOAD_CLIP_LIST)
+        wait_for('the listed files', lambda: self.blocks(program) == 3, program.process)
+        self.assertIn('total 2 files, 4 lines', program.log())
+        # A list with a line that names nothing loadable is refused whole.
+        set_clipboard(names[0], 'no absolute name')
+        press_button('open')
+        click_entry('load', LOAD_CLIP_LIST)
+        self.wait_log(program, 'the clipboard list holds lines that are no absolute file names or URLs.')
+        self.assertEqual(3, self.blocks(program))
+        # The File menu's clipboard entry and the drawn load-clipboard button replace the texts.
+        set_clipboard('one line only')
+        choose(FILE_MENU, LOAD_CLIPBOARD_ITEM)
+        wait_for('the clipboard text alone', lambda: self.blocks(program) == 2, program.process)
+        set_clipboard('first', 'second')
+        press_button('clip', modifiers='ctrl')  # CTRL appends
+        wait_for('the clipboard text appended', lambda: self.blocks(program) == 3, program.process)
+        program.screenshot('clipboard-loads')
+        self.assertEqual(0, program.close_by_keyboard())
+
+    def test_bookmark_set_copies_and_changed_files_reload(self):
+        program = self.start(win(self.tree))
+        # A bookmark by ALT and a drag over "hello" of the first file's first line: screen row
+        # 4, below the two header rows of assistance mode, the file's header and name lines.
+        x, y = point('cell', VIEW_TABLE, 4, 1)
+        x2, _ = point('cell', VIEW_TABLE, 4, 8)
+        xdotool('mousemove', str(x), str(y), 'keydown', 'alt', 'mousedown', '1')
+        xdotool('mousemove', str(x2), str(y), 'mouseup', '1', 'keyup', 'alt')
+        # The copy button above the bookmark list and the View menu copy the set.
+        set_clipboard('something else')
+        press_button('copy')
+        wait_for('the bookmark list on the clipboard', lambda: clipboard().startswith(':tarnwell-bookmarks,1.0'),
+                 program.process)
+        self.assertIn('hello world [ line 1 in f1.txt ]', clipboard())
+        set_clipboard('something else')
+        choose(VIEW_MENU, COPY_BOOKMARKS_ITEM)
+        wait_for('the list copied again', lambda: clipboard().startswith(':tarnwell-bookmarks,1.0'), program.process)
+        program.screenshot('bookmark-copy')
+
+        # A file changed while the program was not active: back in it, the file-change panel
+        # shows, and its reload icon reloads the file; then F5 does the same.
+        for n, reload in ((2, lambda: press_button('reload')), (3, lambda: program.press_in_view('F5'))):
+            with open(os.path.join(self.tree, 'f%d.txt' % n), 'a') as f:
+                f.write('a line added\n')
+            probe('blink')
+            program.press_in_view('Shift')
+            if n == 2:
+                point('button', VIEW_TABLE, 'reload')
+                program.screenshot('file-change-panel')
+            reload()
+            wait_for('the reload', lambda: program.log().count('1 files reloaded.') == n - 1, program.process)
+        self.assertEqual(['f2.txt', 'f3.txt'], [line.split('\\')[-1] for line in program.log().splitlines()
+                                                if line.endswith('.txt') and 'tree' in line][-2:])
+        self.assertEqual(0, program.close_by_keyboard())
+
+
+if __name__ == '__main__':
+    if not e2e.EXE:
+        sys.exit(__doc__)
+    e2e.STARTUP_DONE = e2e.symbol_rva('gStartupDone')
+    e2e.MESSAGE_LOG = e2e.symbol_rva('gMessageLog')
+    e2e.TEXT_SET = e2e.symbol_rva('gTextSet')
+    VIEW_TABLE = e2e.symbol_rva('gViewTable')
+    unittest.main(argv=[sys.argv[0], '-v'] + sys.argv[4:])
