@@ -25,7 +25,7 @@ static const int kPathSize = 4096;
 // Zero bytes behind a loaded file's content.
 static const int kLoadTail = 14;
 static const int kTailZeros = 10;
-// No operation sets the start of the rate measurement.
+// Where the rate measurement of a command begins.
 static int64_t gStartTick = 0;
 
 int myfseek(FILE *file, int64_t position, int origin) {
@@ -59,6 +59,11 @@ void writeBE32(uint32_t value, uint8_t *bytes) {
 void writeBE64Pair(uint64_t first, uint64_t second, uint8_t *bytes) {
   writeBE64(first, bytes);
   writeBE64(second, bytes + 8);
+}
+
+void startRateClock() {
+  gStartTick = getTickCount64();
+  gSnapByteTotal = 0;
 }
 
 int64_t elapsedSinceStart() { return getTickCount64() - gStartTick; }

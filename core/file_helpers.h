@@ -37,6 +37,7 @@ void writeBE64(uint64_t value, uint8_t *bytes);
 void writeBE32(uint32_t value, uint8_t *bytes);
 void writeBE64Pair(uint64_t first, uint64_t second, uint8_t *bytes);
 
+void startRateClock();
 int64_t elapsedSinceStart();
 int bytesPerMs();
 int64_t mbPerSecond();

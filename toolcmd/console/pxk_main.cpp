@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/console.h"
+#include "core/file_helpers.h"
 #include "core/library_startup.h"
 #include "core/options.h"
 #include "core/printers.h"
@@ -49,6 +50,7 @@ int main(int argc, char **argv) {
   }
   PxkCommand command = *found;
   command.word = argv[1];
+  startRateClock();
   int rc = exitCode(command.run(command, argc - 2, argv + 2));
   shutdownToolLibrary();
   return rc;
