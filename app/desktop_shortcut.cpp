@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "app/shell_integration.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "app/config_table.h"
+#include "settings/config_table.h"
 #include "app/load_commands.h"
-#include "app/load_stats.h"
-#include "app/message_log.h"
+#include "store/load_stats.h"
+#include "log/message_log.h"
 #include "app/shell_integration.h"
 #include "core/coi.h"
 #include "core/content_cache.h"

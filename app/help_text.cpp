@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "core/strings.h"
 
 KeyMap gHelpLinks;

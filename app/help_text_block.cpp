@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/config_file.h"
+#include "settings/config_file.h"
 #include "app/help_text.h"
 #include "app/loader_threads.h"
-#include "app/message_log.h"
-#include "app/text_block.h"
-#include "app/text_set.h"
+#include "log/message_log.h"
+#include "store/text_block.h"
+#include "store/text_set.h"
 #include "core/strings.h"
 #include "interact/message_handler.h"
 #include "view/builtin_pictures.h"

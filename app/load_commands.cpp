@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/load_callbacks.h"
-#include "app/load_stats.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "store/load_callbacks.h"
+#include "store/load_stats.h"
 #include "app/loader_threads.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/host_callbacks.h"
 #include "core/library_startup.h"
 #include "core/snapfile_writer.h"

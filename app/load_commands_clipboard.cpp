@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "app/clipboard_holder.h"
-#include "app/load_callbacks.h"
+#include "settings/clipboard_holder.h"
+#include "store/load_callbacks.h"
 #include "app/load_commands.h"
-#include "app/load_stats.h"
+#include "store/load_stats.h"
 #include "app/loader_threads.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/snapfile_writer.h"
 #include "core/tables.h"
 #include "view/view.h"

@@ -1,8 +1,8 @@
 #include "app/loader_threads.h"
 
 #include "app/file_loader.h"
-#include "app/load_stats.h"
-#include "app/message_log.h"
+#include "store/load_stats.h"
+#include "log/message_log.h"
 #include "app/message_loop.h"
 #include "core/tree_walker.h"
 #include "view/busy_mode.h"

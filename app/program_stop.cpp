@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "app/clipboard_holder.h"
-#include "app/config_file.h"
-#include "app/cursors.h"
-#include "app/fonts.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_file.h"
+#include "view/cursors.h"
+#include "settings/fonts.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/library_startup.h"
 #include "interact/bookmark_set_file.h"
 #include "interact/message_handler.h"

@@ -3,12 +3,12 @@
 // only a complete read replaces the old text.
 #include <cstdlib>
 
-#include "app/config_file.h"
-#include "app/load_callbacks.h"
+#include "settings/config_file.h"
+#include "store/load_callbacks.h"
 #include "app/loader_threads.h"
-#include "app/message_log.h"
-#include "app/text_block.h"
-#include "app/text_set.h"
+#include "log/message_log.h"
+#include "store/text_block.h"
+#include "store/text_set.h"
 #include "core/file_status.h"
 #include "core/host_callbacks.h"
 #include "core/tree_walker.h"

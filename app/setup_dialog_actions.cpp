@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/fonts.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "settings/fonts.h"
 #include "app/load_commands.h"
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "app/setup_dialog.h"
 #include "app/shell_integration.h"
 #include "core/strings.h"

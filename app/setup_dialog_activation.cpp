@@ -2,12 +2,12 @@
 // reloaded shortly after, by the view's timers 4 and 5.
 #include <windows.h>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
 #include "app/program_start.h"
 #include "app/reload.h"
 #include "app/setup_dialog.h"
-#include "app/text_set.h"
+#include "store/text_set.h"
 #include "interact/message_handler.h"
 #include "interact/view_timers.h"
 #include "view/view.h"

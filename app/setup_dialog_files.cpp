@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
 #include "app/load_commands.h"
 #include "app/setup_dialog.h"
 #include "core/strings.h"

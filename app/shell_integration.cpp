@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/config_file.h"
+#include "settings/config_file.h"
 #include "app/desktop_shortcut.h"
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "core/init_order.h"
 #include "core/strings.h"
 #include "core/tree_walker.h"

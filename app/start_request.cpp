@@ -3,10 +3,10 @@
 #include <cstring>
 #include <new>
 
-#include "app/config_table.h"
-#include "app/load_callbacks.h"
-#include "app/message_log.h"
-#include "app/text_block.h"
+#include "settings/config_table.h"
+#include "store/load_callbacks.h"
+#include "log/message_log.h"
+#include "store/text_block.h"
 #include "core/coi.h"
 #include "core/content_cache.h"
 #include "core/masks.h"

@@ -6,16 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/config_table.h"
-#include "app/load_callbacks.h"
+#include "settings/config_table.h"
+#include "store/load_callbacks.h"
 #include "app/load_commands.h"
-#include "app/load_stats.h"
+#include "store/load_stats.h"
 #include "app/loader_threads.h"
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "app/shell_integration.h"
 #include "app/start_request.h"
-#include "app/text_block.h"
-#include "app/text_set.h"
+#include "store/text_block.h"
+#include "store/text_set.h"
 #include "core/file_helpers.h"
 #include "core/file_set.h"
 #include "core/host_callbacks.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/text_set.h"
+#include "store/text_set.h"
 
 inline uint32_t &benchSeed() {
   static uint32_t seed = 12345;

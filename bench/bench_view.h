@@ -1,8 +1,8 @@
 #pragma once
 // What the composition benchmarks compose with: the default settings without assistance
 // mode, and a view without a window of 200 columns over a store.
-#include "app/config_table.h"
-#include "app/text_set.h"
+#include "settings/config_table.h"
+#include "store/text_set.h"
 #include "view/view.h"
 
 inline void initBenchSettings() {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/config_table.h"
-#include "app/text_set.h"
+#include "settings/config_table.h"
+#include "store/text_set.h"
 #include "bench/bench_build.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_code_store.h"

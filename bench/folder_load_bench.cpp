@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/load_callbacks.h"
-#include "app/load_stats.h"
-#include "app/text_set.h"
+#include "store/load_callbacks.h"
+#include "store/load_stats.h"
+#include "store/text_set.h"
 #include "bench/bench_build.h"
 #include "bench/bench_clock.h"
 #include "core/file_set.h"

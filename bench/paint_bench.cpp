@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/config_table.h"
-#include "app/fonts.h"
-#include "app/text_set.h"
+#include "settings/config_table.h"
+#include "settings/fonts.h"
+#include "store/text_set.h"
 #include "bench/bench_build.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_code_store.h"

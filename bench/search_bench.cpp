@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/config_table.h"
-#include "app/text_set.h"
+#include "settings/config_table.h"
+#include "store/text_set.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_stream.h"
 #include "core/strings.h"

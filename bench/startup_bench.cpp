@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/load_callbacks.h"
-#include "app/text_set.h"
+#include "store/load_callbacks.h"
+#include "store/text_set.h"
 #include "bench/bench_clock.h"
 #include "core/host_callbacks.h"
 #include "core/param_parser.h"

@@ -1,7 +1,7 @@
 // Composes full screens (60 text rows of 200 columns) of a C source as a view scrolling
 // through it one line at a time does, with syntax colouring on and off, and prints the
 // time with colouring as a ratio to the time without.
-#include "app/config_file.h"
+#include "settings/config_file.h"
 #include "bench/bench_build.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_stream.h"

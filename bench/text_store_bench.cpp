@@ -1,6 +1,6 @@
 // Feeds a snapfile stream line by line into the text store, as the loader's line sink does,
 // and compares the time with a plain memcpy of the same bytes.
-#include "app/text_set.h"
+#include "store/text_set.h"
 #include "bench/bench_build.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_stream.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/fonts.h"
+#include "settings/fonts.h"
 #include "app/shell_integration.h"
 #include "interact/find_dialog.h"
 #include "view/view.h"

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "app/cursors.h"
-#include "app/message_log.h"
+#include "view/cursors.h"
+#include "log/message_log.h"
 #include "interact/message_handler.h"
 #include "interact/view_timers.h"
 #include "view/master_frame.h"

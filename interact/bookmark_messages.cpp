@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "view/view.h"
 #include "view/window_classes.h"
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/code_pages.h"
-#include "app/config_file.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/code_pages.h"
+#include "settings/config_file.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/strings.h"
 #include "interact/bookmark_messages.h"
 #include "interact/bookmark_text.h"

@@ -10,12 +10,12 @@
 #include <memory>
 #include <new>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/load_callbacks.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "store/load_callbacks.h"
 #include "app/load_commands.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/strings.h"
 #include "interact/bookmark_messages.h"
 #include "interact/bookmark_text.h"

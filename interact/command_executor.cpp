@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/clipboard_holder.h"
-#include "app/config_file.h"
-#include "app/config_table.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
 #include "app/shell_integration.h"
 #include "core/numbers.h"
 #include "interact/about_dialog.h"

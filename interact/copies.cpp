@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/clipboard_holder.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "view/view.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/config_file.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/config_file.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/binary_text.h"
 #include "core/masks.h"
 #include "core/strings.h"

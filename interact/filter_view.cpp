@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/config_table.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
-#include "app/timing.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
+#include "log/timing.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "interact/parallel_scan.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "core/strings.h"
 #include "view/master_frame.h"
 #include "view/view.h"

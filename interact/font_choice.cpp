@@ -4,10 +4,10 @@
 
 #include <commdlg.h>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/fonts.h"
-#include "app/message_log.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "settings/fonts.h"
+#include "log/message_log.h"
 #include "core/strings.h"
 #include "view/display_cache.h"
 #include "view/master_frame.h"

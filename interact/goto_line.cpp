@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "app/message_log.h"
-#include "app/text_block.h"
+#include "log/message_log.h"
+#include "store/text_block.h"
 #include "core/strings.h"
 #include "interact/find_dialog.h"
 #include "interact/small_dialogs.h"

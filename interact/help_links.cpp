@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/shell_integration.h"
-#include "app/text_set.h"
+#include "store/text_set.h"
 #include "core/strings.h"
 #include "view/view.h"
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/config_file.h"
-#include "app/config_keywords.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
+#include "settings/config_file.h"
+#include "settings/config_keywords.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
 #include "app/reload.h"
 #include "core/numbers.h"
 #include "interact/cross_view_jumps.h"

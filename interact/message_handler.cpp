@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
-#include "app/clipboard_holder.h"
-#include "app/config_file.h"
-#include "app/message_log.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_file.h"
+#include "log/message_log.h"
 #include "core/numbers.h"
 #include "interact/find_dialog.h"
 #include "core/host_callbacks.h"

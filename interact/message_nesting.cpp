@@ -3,7 +3,7 @@
 // and the program's exit waits until no other view is inside its handler.
 #include <windows.h>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "interact/message_handler.h"
 #include "view/view.h"
 

@@ -1,8 +1,8 @@
 // Releasing SHIFT, ALT or CTRL finishes a mouse selection made while it was held: SHIFT
 // searches it, ALT bookmarks it, CTRL copies it (or highlights it, by the gesture). CTRL
 // tapped twice within a second over an unmoved mouse toggles the word there as a highlight.
-#include "app/config_keywords.h"
-#include "app/message_log.h"
+#include "settings/config_keywords.h"
+#include "log/message_log.h"
 #include "core/numbers.h"
 #include "interact/message_handler.h"
 #include "interact/user_key_commands.h"

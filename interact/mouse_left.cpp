@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/clipboard_holder.h"
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "interact/message_handler.h"

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/background_picture.h"
-#include "app/config_file.h"
-#include "app/config_keywords.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
+#include "view/background_picture.h"
+#include "settings/config_file.h"
+#include "settings/config_keywords.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "interact/mask_input.h"

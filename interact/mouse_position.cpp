@@ -2,9 +2,9 @@
 // timer 9 ends the mark.
 #include <cstring>
 
-#include "app/code_pages.h"
-#include "app/message_log.h"
-#include "app/text_block.h"
+#include "settings/code_pages.h"
+#include "log/message_log.h"
+#include "store/text_block.h"
 #include "core/strings.h"
 #include "interact/selection.h"
 #include "view/view.h"

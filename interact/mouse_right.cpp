@@ -3,8 +3,8 @@
 // result lines entered in a neighbour view.
 #include <cstdlib>
 
-#include "app/config_table.h"
-#include "app/message_log.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
 #include "interact/message_handler.h"
 #include "interact/mouse_handling.h"
 #include "view/master_frame.h"

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "app/text_block.h"
-#include "app/text_set.h"
+#include "store/text_block.h"
+#include "store/text_set.h"
 #include "core/strings.h"
 #include "interact/message_handler.h"
 #include "view/busy_mode.h"

@@ -2,10 +2,10 @@
 // and the copy that lets a line blink.
 #include <cstring>
 
-#include "app/clipboard_holder.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "interact/view_timers.h"

@@ -3,8 +3,8 @@
 // the bottom with setting 122 ("addbmbottom"), and becomes the current one.
 #include <cstring>
 
-#include "app/config_table.h"
-#include "app/text_set.h"
+#include "settings/config_table.h"
+#include "store/text_set.h"
 #include "core/strings.h"
 #include "view/view.h"
 #include "view/view_operations.h"

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
 #include "view/view.h"
 
 namespace {

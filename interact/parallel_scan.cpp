@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/text_block.h"
+#include "store/text_block.h"
 #include "view/view_state.h"
 
 // Pieces of 4096 lines keep the threads evenly busy; below 32768 lines waking them costs more

@@ -7,7 +7,7 @@
 // stops every thread at once.
 #include <cstdint>
 
-#include "interact/line_matcher.h"
+#include "search/line_matcher.h"
 #include "interact/search_yield.h"
 
 struct TextBlock;

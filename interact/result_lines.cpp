@@ -2,8 +2,8 @@
 // line, in this view at the same screen row, or in a neighbouring view.
 #include <cstring>
 
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/numbers.h"
 #include "view/master_frame.h"
 #include "view/view.h"

@@ -5,10 +5,10 @@
 // lines once 50 ms have passed, and gives way to the next key by arming timer 1 again.
 #include <cstring>
 
-#include "app/config_file.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
-#include "app/timing.h"
+#include "settings/config_file.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
+#include "log/timing.h"
 #include "core/numbers.h"
 #include "interact/mask_input.h"
 #include "interact/parallel_scan.h"

@@ -2,10 +2,10 @@
 // lines, and what a finished selection does by the gesture that made it.
 #include <cstring>
 
-#include "app/clipboard_holder.h"
-#include "app/code_pages.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/clipboard_holder.h"
+#include "settings/code_pages.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/strings.h"
 #include "interact/copies.h"
 #include "interact/message_handler.h"

@@ -1,6 +1,6 @@
 // The selection kept aside while CTRL decides what a gesture was, the marked word turned into
 // a selection, and the mark that shows a copied word for a moment.
-#include "app/config_file.h"
+#include "settings/config_file.h"
 #include "interact/view_timers.h"
 #include "view/view.h"
 

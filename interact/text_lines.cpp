@@ -1,6 +1,6 @@
 // Small questions about a view's lines that the interaction code shares.
-#include "app/config_file.h"
-#include "app/text_block.h"
+#include "settings/config_file.h"
+#include "store/text_block.h"
 #include "view/view.h"
 
 int View::clampLineCount(int line) {

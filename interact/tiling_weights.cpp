@@ -3,9 +3,9 @@
 // parts of a press, and a partner view scrolled along.
 #include <windows.h>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 #include "view/view_operations.h"

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/clipboard_holder.h"
-#include "app/config_file.h"
-#include "app/message_log.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_file.h"
+#include "log/message_log.h"
 #include "core/strings.h"
 #include "interact/message_handler.h"
 #include "view/master_frame.h"

@@ -3,8 +3,8 @@
 // moved or sized it.
 #include <windows.h>
 
-#include "app/config_file.h"
-#include "app/message_log.h"
+#include "settings/config_file.h"
+#include "log/message_log.h"
 #include "interact/find_dialog.h"
 #include "interact/message_handler.h"
 #include "interact/view_activation.h"

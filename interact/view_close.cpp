@@ -1,9 +1,9 @@
 // Escape, "Close Window" and "Close All": a running load is asked to stop, an open Find
 // dialog or information box closes first, then the view closes while others remain, or the
 // program ends (after the exit question when it is configured).
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
 #include "app/setup_dialog.h"
 #include "core/host_callbacks.h"
 #include "interact/find_dialog.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/background_picture.h"
-#include "app/config_file.h"
-#include "app/message_log.h"
-#include "app/timing.h"
+#include "view/background_picture.h"
+#include "settings/config_file.h"
+#include "log/message_log.h"
+#include "log/timing.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "interact/mask_input.h"

@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
-#include "app/config_table.h"
-#include "app/fonts.h"
-#include "app/message_log.h"
+#include "settings/config_table.h"
+#include "settings/fonts.h"
+#include "log/message_log.h"
 #include "core/numbers.h"
 #include "interact/message_handler.h"
 #include "interact/view_timers.h"

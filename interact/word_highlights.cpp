@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/config_table.h"
+#include "settings/config_table.h"
 #include "core/masks.h"
 #include "core/strings.h"
 #include "view/master_frame.h"

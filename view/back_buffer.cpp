@@ -1,7 +1,7 @@
 #include "view/back_buffer.h"
 
-#include "app/config_table.h"
-#include "app/message_log.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
 #include "view/display_cache.h"
 #include "view/pixel_image.h"
 #include "view/view.h"

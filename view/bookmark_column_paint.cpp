@@ -3,8 +3,8 @@
 // handling hit-tests, so that what is drawn and what is clicked agree.
 #include <cstring>
 
-#include "app/config_table.h"
-#include "app/fonts.h"
+#include "settings/config_table.h"
+#include "settings/fonts.h"
 #include "interact/bookmark_column.h"
 #include "interact/bookmark_set_file.h"
 #include "view/cell_rows.h"

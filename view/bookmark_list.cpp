@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "interact/message_handler.h"

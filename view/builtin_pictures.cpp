@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "core/init_order.h"
 #include "view/embedded_images.h"
 #include "view/jpeg_decode.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/config_table.h"
-#include "app/fonts.h"
-#include "app/message_log.h"
+#include "settings/config_table.h"
+#include "settings/fonts.h"
+#include "log/message_log.h"
 #include "app/reload.h"
-#include "app/text_set.h"
+#include "store/text_set.h"
 #include "view/drawn_buttons.h"
 #include "view/master_frame.h"
 #include "view/paint_layers.h"

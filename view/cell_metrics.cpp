@@ -1,8 +1,8 @@
 // The cell metrics of a view: the character cell of the main font with its extra line
 // spacing, and the line heights of the bookmark font and of the message overlay.
-#include "app/config_table.h"
-#include "app/fonts.h"
-#include "app/message_log.h"
+#include "settings/config_table.h"
+#include "settings/fonts.h"
+#include "log/message_log.h"
 #include "view/cell_rows.h"
 #include "view/view.h"
 

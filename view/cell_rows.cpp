@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/fonts.h"
-#include "app/message_log.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "settings/fonts.h"
+#include "log/message_log.h"
 #include "view/display_cache.h"
 #include "view/view.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "app/clipboard_holder.h"
-#include "app/message_log.h"
-#include "app/word_chars.h"
+#include "settings/clipboard_holder.h"
+#include "log/message_log.h"
+#include "settings/word_chars.h"
 #include "core/binary_text.h"
 #include "core/counted_text_set.h"
 #include "view/view.h"

@@ -1,11 +1,11 @@
 // Reading the configuration file again when it changed, and applying what views and the
 // background picture take from it: fonts, the background picture and the clipboard chain.
-#include "app/background_picture.h"
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/fonts.h"
+#include "view/background_picture.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "settings/fonts.h"
 #include "app/loader_threads.h"
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "core/file_status.h"
 #include "view/busy_mode.h"
 #include "view/view.h"

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "core/strings.h"
 #include "view/view.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "view/pixel_image.h"
 #include "view/sprite_rects.h"
 #include "view/view.h"

@@ -3,9 +3,9 @@
 // for following a clicked link.
 #include <cstring>
 
-#include "app/message_log.h"
-#include "app/text_block.h"
-#include "app/text_set.h"
+#include "log/message_log.h"
+#include "store/text_block.h"
+#include "store/text_set.h"
 #include "core/strings.h"
 #include "view/builtin_pictures.h"
 #include "view/master_frame.h"

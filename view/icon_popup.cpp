@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/config_table.h"
+#include "settings/config_table.h"
 #include "core/numbers.h"
 #include "interact/message_handler.h"
 #include "interact/selection.h"

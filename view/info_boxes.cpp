@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/fonts.h"
+#include "settings/fonts.h"
 #include "core/numbers.h"
 #include "view/paint_layers.h"
 #include "view/pixel_image.h"

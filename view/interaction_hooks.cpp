@@ -2,7 +2,7 @@
 // arrive: the editor that never edits, and whether the view shows the built-in intro text.
 #include <cstring>
 
-#include "app/text_set.h"
+#include "store/text_set.h"
 #include "view/busy_mode.h"
 #include "view/view.h"
 

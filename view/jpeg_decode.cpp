@@ -9,7 +9,7 @@
 
 #include <jpeglib.h>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "view/pixel_image.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the list of the Filtered Result View while a filter mode is on.
 #include <cstring>
 
-#include "app/text_set.h"
+#include "store/text_set.h"
 #include "view/view.h"
 
 static bool readsStore(const View *view, int flags) { return (flags & 1) || !view->filterMode; }

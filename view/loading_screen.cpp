@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/fonts.h"
-#include "app/load_stats.h"
+#include "settings/fonts.h"
+#include "store/load_stats.h"
 #include "app/loader_threads.h"
 #include "core/host_callbacks.h"
 #include "core/numbers.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/init_order.h"
 #include "core/numbers.h"
 #include "core/strings.h"

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "app/fonts.h"
-#include "app/message_log.h"
+#include "settings/fonts.h"
+#include "log/message_log.h"
 #include "core/numbers.h"
 #include "view/paint_layers.h"
 #include "view/pixel_image.h"

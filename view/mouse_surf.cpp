@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/cursors.h"
-#include "app/message_log.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "view/cursors.h"
+#include "log/message_log.h"
 #include "core/numbers.h"
 #include "interact/message_handler.h"
 #include "view/master_frame.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/strings.h"
 #include "view/view.h"
 

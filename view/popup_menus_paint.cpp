@@ -1,6 +1,6 @@
 // The pop-ups of a view's paint: the load menu or the clip-URL menu under the open button,
 // and the icon pop-up.
-#include "app/fonts.h"
+#include "settings/fonts.h"
 #include "view/paint_layers.h"
 #include "view/view.h"
 

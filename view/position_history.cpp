@@ -1,9 +1,9 @@
 // The ring of a view's earlier positions behind step back and step forward.
 #include <cstring>
 
-#include "app/config_table.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 

@@ -2,10 +2,10 @@
 // cells and attribute codes. Painting draws only what this leaves in the screen lines.
 #include <cstring>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/masks.h"
 #include "core/numbers.h"
 #include "core/strings.h"

@@ -1,8 +1,8 @@
 // The scroll bar at the right edge of a view: a half-transparent track of sheet pieces and a
 // thumb at the top line's place in the text. The bar's and the thumb's rectangles stay in
 // the view for the mouse handling.
-#include "app/config_keywords.h"
-#include "app/config_table.h"
+#include "settings/config_keywords.h"
+#include "settings/config_table.h"
 #include "view/paint_layers.h"
 #include "view/pixel_image.h"
 #include "view/view.h"

@@ -1,6 +1,6 @@
 #include "view/sprite_rects.h"
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "view/view_buttons.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/config_table.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "view/busy_mode.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "view/view.h"

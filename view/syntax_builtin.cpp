@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/masks.h"
 #include "view/syntax_keywords.h"
 #include "view/syntax_languages.h"

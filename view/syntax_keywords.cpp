@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 
 namespace {
 

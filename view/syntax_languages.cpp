@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/message_log.h"
-#include "app/text_block.h"
+#include "log/message_log.h"
+#include "store/text_block.h"
 #include "core/strings.h"
 #include "view/syntax_builtin.h"
 

@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <new>
 
-#include "app/config_keywords.h"
-#include "app/config_table.h"
+#include "settings/config_keywords.h"
+#include "settings/config_table.h"
 #include "app/loader_threads.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/counted_text_set.h"
 #include "core/numbers.h"
 #include "core/strings.h"

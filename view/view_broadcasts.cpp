@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "core/counted_text_set.h"
 #include "view/view.h"
 #include "view/view_operations.h"

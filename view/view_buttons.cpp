@@ -6,15 +6,15 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/clipboard_holder.h"
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/fonts.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "settings/fonts.h"
 #include "app/loader_threads.h"
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "app/reload.h"
 #include "app/shell_integration.h"
-#include "app/text_set.h"
+#include "store/text_set.h"
 #include "core/host_callbacks.h"
 #include "core/numbers.h"
 #include "core/strings.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/config_file.h"
-#include "app/message_log.h"
+#include "settings/config_file.h"
+#include "log/message_log.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "interact/view_timers.h"

@@ -2,9 +2,9 @@
 // interaction layer ask of it.
 #include <cstring>
 
-#include "app/config_table.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/numbers.h"
 #include "view/master_frame.h"
 #include "view/view.h"

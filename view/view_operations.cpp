@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/config_keywords.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/config_keywords.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/init_order.h"
 #include "core/strings.h"
 #include "view/master_frame.h"

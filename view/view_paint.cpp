@@ -3,8 +3,8 @@
 // shows a half-drawn state. Later layers cover earlier ones.
 #include <algorithm>
 
-#include "app/config_table.h"
-#include "app/fonts.h"
+#include "settings/config_table.h"
+#include "settings/fonts.h"
 #include "interact/find_dialog.h"
 #include "view/back_buffer.h"
 #include "view/builtin_pictures.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/config_table.h"
-#include "app/fonts.h"
-#include "app/load_preview.h"
+#include "settings/config_table.h"
+#include "settings/fonts.h"
+#include "store/load_preview.h"
 #include "view/builtin_pictures.h"
 #include "view/paint_layers.h"
 #include "view/view.h"

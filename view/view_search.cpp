@@ -2,9 +2,9 @@
 // mask parser and line matcher, which composition and the search run share.
 #include <cstring>
 
-#include "app/config_file.h"
-#include "app/message_log.h"
-#include "interact/line_matcher.h"
+#include "settings/config_file.h"
+#include "log/message_log.h"
+#include "search/line_matcher.h"
 #include "view/view.h"
 
 // A mask error is shown at once and held for 1500 ms; the parser has logged it.

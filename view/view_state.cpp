@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/strings.h"
 
 void ViewState::copyFrom(const ViewState &source) {

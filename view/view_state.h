@@ -4,7 +4,7 @@
 // these behind step back and forward, and the one bookmark list holds up to 100 of them.
 #include <cstdint>
 
-#include "interact/search_expr.h"
+#include "search/search_expr.h"
 
 struct TextBlock;
 struct TextSet;

@@ -3,7 +3,7 @@
 // matching between neighbours, and the held mouse buttons.
 #include <windows.h>
 
-#include "app/config_file.h"
+#include "settings/config_file.h"
 #include "view/view.h"
 #include "view/view_operations.h"
 #include "view/view_state.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/config_file.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/config_file.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/strings.h"
 #include "view/master_frame.h"
 #include "view/view.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/help_text.h"
-#include "tests/app/config_testing.h"
+#include "tests/settings/config_testing.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/load_callbacks.h"
-#include "app/load_stats.h"
-#include "app/message_log.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "store/load_callbacks.h"
+#include "store/load_stats.h"
+#include "log/message_log.h"
 #include "app/reload.h"
-#include "app/text_set.h"
+#include "store/text_set.h"
 #include "core/file_set.h"
 #include "core/file_status.h"
 #include "core/host_callbacks.h"

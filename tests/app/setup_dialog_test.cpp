@@ -7,14 +7,14 @@
 
 #include <string>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
 #include "app/program_start.h"
 #include "app/setup_dialog.h"
 #include "core/numbers.h"
 #include "interact/message_handler.h"
 #include "interact/view_timers.h"
-#include "tests/app/config_testing.h"
+#include "tests/settings/config_testing.h"
 #include "tests/app/setup_testing.h"
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"

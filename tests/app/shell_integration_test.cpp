@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/strings.h"
-#include "tests/app/config_testing.h"
+#include "tests/settings/config_testing.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/setup_dialog.h"
 #include "app/shell_integration.h"
 #include "core/numbers.h"
-#include "tests/app/config_testing.h"
+#include "tests/settings/config_testing.h"
 #include "tests/app/setup_testing.h"
 #include "tests/core/base_test_support.h"
 #include "tests/view/paint_testing.h"

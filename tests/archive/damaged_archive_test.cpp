@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/load_callbacks.h"
-#include "app/load_stats.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "store/load_callbacks.h"
+#include "store/load_stats.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "archive/zip_log.h"
 #include "archive_testing.h"
 #include "core/coi.h"

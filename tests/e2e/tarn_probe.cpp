@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "view/view.h"
 
 namespace {

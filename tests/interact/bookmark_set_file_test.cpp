@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "app/load_callbacks.h"
+#include "store/load_callbacks.h"
 #include "interact/bookmark_set_file.h"
 #include "interact/bookmark_text.h"
 #include "tests/interact/bookmark_testing.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "interact/bookmark_messages.h"

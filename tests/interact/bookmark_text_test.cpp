@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/clipboard_holder.h"
+#include "settings/clipboard_holder.h"
 #include "interact/bookmark_text.h"
 #include "tests/interact/bookmark_testing.h"
 

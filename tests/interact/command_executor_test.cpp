@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "app/clipboard_holder.h"
-#include "app/config_table.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_table.h"
 #include "app/shell_integration.h"
 #include "interact/about_dialog.h"
 #include "interact/view_timers.h"

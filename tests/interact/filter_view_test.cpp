@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/text_set.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "store/text_set.h"
 #include "tests/interact/view_search_testing.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "app/config_table.h"
+#include "settings/config_table.h"
 #include "tests/interact/view_search_testing.h"
 #include "tests/view/paint_testing.h"
 #include "view/master_frame.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/config_table.h"
+#include "settings/config_table.h"
 #include "interact/find_dialog.h"
 #include "tests/interact/view_search_testing.h"
 #include "view/master_frame.h"

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <functional>
 
-#include "app/config_file.h"
-#include "app/config_keywords.h"
-#include "app/config_table.h"
-#include "app/text_set.h"
+#include "settings/config_file.h"
+#include "settings/config_keywords.h"
+#include "settings/config_table.h"
+#include "store/text_set.h"
 #include "interact/mask_input.h"
 #include "interact/message_handler.h"
-#include "tests/app/config_testing.h"
+#include "tests/settings/config_testing.h"
 #include "tests/interact/view_search_testing.h"
 #include "view/background_image.h"
 #include "view/master_frame.h"

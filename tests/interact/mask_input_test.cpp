@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/config_file.h"
-#include "app/config_keywords.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
+#include "settings/config_file.h"
+#include "settings/config_keywords.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
 #include "interact/mask_input.h"
 #include "interact/message_handler.h"
 #include "tests/interact/view_search_testing.h"

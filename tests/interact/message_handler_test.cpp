@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "app/clipboard_holder.h"
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/host_callbacks.h"
 #include "core/numbers.h"
 #include "interact/mask_input.h"

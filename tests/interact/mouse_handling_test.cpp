@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/clipboard_holder.h"
-#include "app/config_file.h"
-#include "app/config_table.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
 #include "interact/message_handler.h"
 #include "interact/view_timers.h"
 #include "tests/interact/view_search_testing.h"

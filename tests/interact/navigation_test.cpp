@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/clipboard_holder.h"
-#include "app/config_table.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_table.h"
 #include "interact/view_timers.h"
 #include "tests/interact/view_search_testing.h"
 

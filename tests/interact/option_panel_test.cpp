@@ -2,8 +2,8 @@
 // the mouse leaving it, and its paint.
 #include <gtest/gtest.h>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
 #include "tests/interact/view_search_testing.h"
 #include "view/master_frame.h"
 

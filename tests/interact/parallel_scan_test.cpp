@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/config_table.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "core/numbers.h"
 #include "tests/interact/view_search_testing.h"
 #include "tests/test_paths.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/clipboard_holder.h"
-#include "app/config_table.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_table.h"
 #include "core/numbers.h"
 #include "tests/interact/view_search_testing.h"
 #include "tests/view/paint_testing.h"

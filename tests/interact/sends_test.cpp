@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/config_table.h"
-#include "app/text_set.h"
+#include "settings/config_table.h"
+#include "store/text_set.h"
 #include "interact/cross_view_jumps.h"
 #include "interact/find_dialog.h"
 #include "interact/message_handler.h"

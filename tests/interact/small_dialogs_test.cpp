@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/config_table.h"
-#include "app/text_set.h"
+#include "settings/config_table.h"
+#include "store/text_set.h"
 #include "tests/interact/view_search_testing.h"
 #include "view/master_frame.h"
 

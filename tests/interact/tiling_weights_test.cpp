@@ -2,8 +2,8 @@
 // double-click widening of a middle view, partner scrolling and activation by a click.
 #include <gtest/gtest.h>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
 #include "interact/message_handler.h"
 #include "tests/interact/view_search_testing.h"
 #include "view/master_frame.h"

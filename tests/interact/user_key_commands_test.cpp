@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/clipboard_holder.h"
-#include "app/config_file.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_file.h"
 #include "core/tables.h"
 #include "interact/message_handler.h"
 #include "tests/interact/view_search_testing.h"

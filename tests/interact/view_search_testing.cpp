@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/clipboard_holder.h"
-#include "app/text_set.h"
+#include "settings/clipboard_holder.h"
+#include "store/text_set.h"
 #include "view/busy_mode.h"
 #include "view/master_frame.h"
 

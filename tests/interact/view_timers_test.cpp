@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "core/tables.h"
 #include "interact/view_timers.h"
 #include "tests/interact/view_search_testing.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/config_table.h"
+#include "settings/config_table.h"
 #include "tests/interact/view_search_testing.h"
 #include "view/master_frame.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/load_callbacks.h"
-#include "app/load_stats.h"
-#include "app/text_set.h"
+#include "store/load_callbacks.h"
+#include "store/load_stats.h"
+#include "store/text_set.h"
 #include "core/coi.h"
 #include "core/content_cache.h"
 #include "core/disk_cache.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/clipboard_holder.h"
-#include "app/config_table.h"
-#include "app/load_callbacks.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_table.h"
+#include "store/load_callbacks.h"
 #include "interact/bookmark_column.h"
 #include "interact/bookmark_set_file.h"
 #include "tests/test_paths.h"

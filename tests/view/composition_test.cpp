@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "tests/view/view_testing.h"
 #include "view/busy_mode.h"
 #include "view/view.h"

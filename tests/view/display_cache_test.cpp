@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/config_table.h"
+#include "settings/config_table.h"
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"
 #include "view/cell_rows.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
 #include "tests/view/view_testing.h"
 #include "view/busy_mode.h"
 #include "view/master_frame.h"

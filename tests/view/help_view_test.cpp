@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
 #include "app/help_text.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"
 #include "view/builtin_pictures.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/config_table.h"
-#include "app/text_set.h"
+#include "settings/config_table.h"
+#include "store/text_set.h"
 #include "tests/view/view_testing.h"
 #include "view/master_frame.h"
 #include "view/view.h"

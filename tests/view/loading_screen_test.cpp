@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/load_stats.h"
+#include "store/load_stats.h"
 #include "app/loader_threads.h"
 #include "core/host_callbacks.h"
 #include "core/transfer_stats.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/fonts.h"
-#include "app/message_log.h"
+#include "settings/fonts.h"
+#include "log/message_log.h"
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"
 #include "view/cell_rows.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "tests/view/view_testing.h"
 #include "view/builtin_pictures.h"
 #include "view/master_frame.h"

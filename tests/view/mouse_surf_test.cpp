@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"
 #include "view/view.h"

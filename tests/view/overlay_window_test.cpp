@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "app/load_stats.h"
+#include "store/load_stats.h"
 #include "app/loader_threads.h"
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "core/transfer_stats.h"
 #include "interact/view_timers.h"
 #include "tests/view/paint_testing.h"

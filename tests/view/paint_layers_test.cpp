@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/config_table.h"
-#include "app/load_preview.h"
-#include "app/text_set.h"
+#include "settings/config_table.h"
+#include "store/load_preview.h"
+#include "store/text_set.h"
 #include "interact/find_dialog.h"
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"

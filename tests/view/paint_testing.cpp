@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/config_table.h"
-#include "app/fonts.h"
+#include "settings/config_table.h"
+#include "settings/fonts.h"
 #include "tests/view/view_testing.h"
 #include "view/embedded_images.h"
 #include "view/master_frame.h"

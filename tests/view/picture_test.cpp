@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/message_log.h"
+#include "log/message_log.h"
 #include "tests/test_paths.h"
 #include "tests/view/image_fixtures.h"
 #include "view/builtin_pictures.h"

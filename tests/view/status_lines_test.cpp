@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "app/config_table.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"
 #include "view/busy_mode.h"

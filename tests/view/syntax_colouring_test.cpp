@@ -1,4 +1,4 @@
-#include "app/text_set.h"
+#include "store/text_set.h"
 #include "view/syntax_builtin.h"
 #include "view/syntax_keywords.h"
 #include "view/syntax_languages.h"
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/config_testing.h"
+#include "tests/settings/config_testing.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/text_set.h"
-#include "tests/app/config_testing.h"
+#include "store/text_set.h"
+#include "tests/settings/config_testing.h"
 #include "view/syntax_builtin.h"
 
 namespace {

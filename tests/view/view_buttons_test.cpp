@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "app/config_file.h"
-#include "app/config_keywords.h"
-#include "app/config_table.h"
-#include "app/fonts.h"
-#include "app/message_log.h"
+#include "settings/config_file.h"
+#include "settings/config_keywords.h"
+#include "settings/config_table.h"
+#include "settings/fonts.h"
+#include "log/message_log.h"
 #include "app/reload.h"
 #include "core/host_callbacks.h"
 #include "tests/view/paint_testing.h"

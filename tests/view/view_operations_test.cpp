@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/clipboard_holder.h"
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
-#include "app/text_set.h"
-#include "app/word_chars.h"
-#include "tests/app/config_testing.h"
+#include "settings/clipboard_holder.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
+#include "store/text_set.h"
+#include "settings/word_chars.h"
+#include "tests/settings/config_testing.h"
 #include "tests/view/view_testing.h"
 #include "view/master_frame.h"
 #include "view/status_lines.h"

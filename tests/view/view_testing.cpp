@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "app/config_file.h"
-#include "app/config_table.h"
-#include "app/message_log.h"
+#include "settings/config_file.h"
+#include "settings/config_table.h"
+#include "log/message_log.h"
 #include "core/numbers.h"
 #include "view/master_frame.h"
 #include "view/window_classes.h"

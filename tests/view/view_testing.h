@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text_set.h"
+#include "store/text_set.h"
 #include "view/view.h"
 
 struct TestFile {
