@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "view/interaction_state.h"
+
 struct View;
 
 const int kFindDialog = 800;
@@ -13,7 +15,6 @@ const int kReplaceDialog = 820;
 const UINT kFindDialogRefresh = WM_USER + 261;
 
 extern HWND gFindDialog;           // null while closed
-extern int32_t gFindDialogView;    // the served view's index, -1 none
 
 // The message loop offers every message here first, so that TAB and Enter work inside the
 // dialog: true when the dialog took it.

@@ -4,15 +4,13 @@
 #include <cstdint>
 
 #include "core/key_map.h"
+#include "view/interaction_state.h"
 
 struct View;
 
-// Sampled at every view message; ALT clears CTRL, so AltGr never acts as CTRL.
-extern uint8_t gShiftDown, gCtrlDown, gAltDown;
 extern int32_t gLastKeyCode;  // virtual key of the last WM_KEYDOWN
 extern View *gActiveView;     // the view that last became active through input
 extern View *gLastMouseView;  // the view of the last mouse move or button release
-extern int32_t gInClipboardChange;
 // Per view (number key: the view's address) the number of its messages in progress.
 extern KeyMap gWorkers;
 

@@ -2,8 +2,7 @@
 // What the selection, copy and jump code shares about a view's lines.
 struct View;
 
-// The selection action's flag that joins copied lines into paragraphs.
-const int kJoinLines = 0x20;
+#include "view/interaction_state.h"
 
 // A display line with its TABs expanded into the view's selection buffer; its length. A line
 // of a single blank counts as empty.

@@ -1,28 +1,10 @@
 #pragma once
-// The timers of a view window; each handler kills its own timer first, and whoever wants it
-// again sets it again.
+// The helpers of a view's timers (their ids live beside the view).
 #include <windows.h>
 
 #include <cstdint>
 
-enum ViewTimer {
-  kTimerSearch = 1,
-  kTimerMouseSettle = 2,
-  kTimerTooltip = 3,
-  kTimerReload = 4,
-  kTimerConfigReload = 5,
-  kTimerBookmarkHover = 6,
-  kTimerSchedule = 7,
-  kTimerWordMark = 9,
-  kTimerMouseRest = 10,
-  kTimerButtonMark = 11,
-  kTimerClipboard = 12,
-  kTimerFindReset = 14,
-  kTimerFileMonitor = 16,
-  kTimerIdle = 18,
-  kTimerFlash = 19,
-  kTimerNetLog = 20,
-};
+#include "view/interaction_state.h"
 
 // Cuts the first blank-separated word off the text in place and answers the rest behind the
 // blanks that follow it; null when the text is empty or begins with a blank.

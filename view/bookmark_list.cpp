@@ -7,7 +7,7 @@
 #include "settings/config_table.h"
 #include "core/numbers.h"
 #include "core/strings.h"
-#include "interact/message_handler.h"
+#include "view/interaction_state.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 

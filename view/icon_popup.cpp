@@ -4,8 +4,7 @@
 
 #include "settings/config_table.h"
 #include "core/numbers.h"
-#include "interact/message_handler.h"
-#include "interact/selection.h"
+#include "view/interaction_state.h"
 #include "view/master_frame.h"
 #include "view/pixel_image.h"
 #include "view/view.h"

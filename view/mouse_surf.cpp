@@ -10,7 +10,7 @@
 #include "view/cursors.h"
 #include "log/message_log.h"
 #include "core/numbers.h"
-#include "interact/message_handler.h"
+#include "view/interaction_state.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 #include "view/window_classes.h"

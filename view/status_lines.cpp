@@ -12,7 +12,7 @@
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "view/busy_mode.h"
-#include "interact/message_handler.h"
+#include "view/interaction_state.h"
 #include "view/view.h"
 #include "view/view_operations.h"
 

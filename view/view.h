@@ -9,11 +9,11 @@
 #include <cstdio>
 
 #include "core/tables.h"
-#include "interact/mask_input.h"
+#include "view/mask_input_state.h"
 #include "view/icon_popup.h"
 #include "view/mouse_surf.h"
 #include "view/popup_menus.h"
-#include "interact/option_panel.h"
+#include "view/option_panel_state.h"
 #include "view/screen_lines.h"
 #include "view/view_buttons.h"
 #include "view/view_state.h"

@@ -8,7 +8,7 @@
 #include "log/message_log.h"
 #include "core/numbers.h"
 #include "core/strings.h"
-#include "interact/view_timers.h"
+#include "view/interaction_state.h"
 #include "view/master_frame.h"
 #include "view/message_overlay.h"
 #include "view/view.h"

@@ -5,7 +5,7 @@
 
 #include "settings/config_table.h"
 #include "settings/fonts.h"
-#include "interact/find_dialog.h"
+#include "view/interaction_state.h"
 #include "view/back_buffer.h"
 #include "view/builtin_pictures.h"
 #include "view/busy_mode.h"
