@@ -4,10 +4,11 @@
 // callbacks and the "-dir" parameter text of a folder with the configured filters.
 #include <windows.h>
 
+#include "view/view_hooks.h"
+
 struct TextSet;
 struct View;
 
-const int kLoadPathSize = 562;     // the open dialog's path buffer
 const int kLoadPathUsed = 542;     // a load command uses at most 541 characters of a path
 const int kFilteredDirTextSize = 1991;
 

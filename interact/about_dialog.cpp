@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "settings/fonts.h"
-#include "app/shell_integration.h"
+#include "view/view_hooks.h"
 #include "interact/find_dialog.h"
 #include "view/view.h"
 #include "view/window_classes.h"
@@ -61,7 +61,7 @@ INT_PTR CALLBACK aboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
   if (message != WM_COMMAND || gAboutInitialising) return 0;
   int id = LOWORD(wParam);
   if (id == kWebButton) {
-    shellOpen(productPageAddress());
+    gViewHooks.shellOpen(productPageAddress());
     return 1;
   }
   if (id != kOkButton && id != kOtherEnd && id != IDCANCEL) return 0;

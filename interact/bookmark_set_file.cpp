@@ -13,7 +13,7 @@
 #include "settings/config_file.h"
 #include "settings/config_table.h"
 #include "store/load_callbacks.h"
-#include "app/load_commands.h"
+#include "view/view_hooks.h"
 #include "log/message_log.h"
 #include "store/text_set.h"
 #include "core/strings.h"
@@ -407,14 +407,14 @@ int saveCurrentBookmarkSet(View *view, int callerCode) {
 // A list written to or read from a file the user names: the current set stays current, and a
 // list read this way counts as changed so that the set keeps it.
 int View::loadBookmarkSetFrom() {
-  const char *chosen = chooseFile(this, "load bookmarks from");
+  const char *chosen = gViewHooks.chooseFile(this, "load bookmarks from");
   if (!chosen) return 5;
   return installBookmarkSetFile(this, chosen, 0);
 }
 
 int View::saveBookmarkSetTo() {
   char path[kLoadPathSize];
-  if (!chooseSaveFile(hwnd, "save bookmarks to", "bookmarks.twbm", path, sizeof path)) return 5;
+  if (!gViewHooks.chooseSaveFile(hwnd, "save bookmarks to", "bookmarks.twbm", path, sizeof path)) return 5;
   if (!writeBookmarkSetFile(this, path)) return 0;
   showMessageF("cannot write bookmark file: %s", path);
   return 9;

@@ -10,7 +10,6 @@
 const int kFieldBufferSize = 99900;
 const int kMaxRecordFields = 100;
 const int kMaxBlockLength = 100000;
-const int kBookmarkSets = 9;
 
 struct BookmarkSetFile {
   // The record read last: its fields, in file order, in the buffer.

@@ -6,7 +6,7 @@
 #include "settings/clipboard_holder.h"
 #include "settings/config_file.h"
 #include "settings/config_table.h"
-#include "app/shell_integration.h"
+#include "view/view_hooks.h"
 #include "core/numbers.h"
 #include "interact/about_dialog.h"
 #include "interact/mask_input.h"
@@ -232,7 +232,7 @@ int View::executeCommand(int id, int kind, int value) {
     case 2211: showHowToText(id); return 1;
     case 2250: showHelp(nullptr); return 1;
     case 2251: showAbout(); return 1;
-    case 2252: shellOpen(feedbackPageAddress()); return 0;
+    case 2252: gViewHooks.shellOpen(feedbackPageAddress()); return 0;
     case 2253: toggleSpeedUnit(this); return 0;
     case 2350: updateCellMetrics(nullptr, kind); return 1;
     case 2351: recomposeAndRepaint(kind); return 1;

@@ -2,7 +2,7 @@
 // show their target line here or in a neighbouring view.
 #include <cstring>
 
-#include "app/shell_integration.h"
+#include "view/view_hooks.h"
 #include "store/text_set.h"
 #include "core/strings.h"
 #include "view/view.h"
@@ -40,7 +40,7 @@ int View::followHelpLink(int line, int column, bool otherView, int *outLinkChar,
     strcopy(link, open + 2, sizeof link);
     link[strcspn(link, ">")] = 0;
     if (char *key = strstr(link, "/[")) *key = 0;
-    shellOpen(link);
+    gViewHooks.shellOpen(link);
     return 0;
   }
   int top = target > kLinkRowOffset ? target - kLinkRowOffset : target > 0 ? target - 1 : 0;

@@ -10,7 +10,7 @@
 #include "settings/config_keywords.h"
 #include "settings/config_table.h"
 #include "log/message_log.h"
-#include "app/reload.h"
+#include "view/reload_modes.h"
 #include "core/numbers.h"
 #include "interact/cross_view_jumps.h"
 #include "interact/mask_input.h"

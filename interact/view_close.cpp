@@ -4,7 +4,7 @@
 #include "settings/config_file.h"
 #include "settings/config_table.h"
 #include "log/message_log.h"
-#include "app/setup_dialog.h"
+#include "view/view_hooks.h"
 #include "core/host_callbacks.h"
 #include "interact/find_dialog.h"
 #include "interact/message_handler.h"
@@ -26,7 +26,7 @@ int View::closeOrExit(int forceExit) {
     showInfoBox(nullptr, 0);
     return 0;
   }
-  if (isSetupDialogOpen()) {
+  if (gViewHooks.isSetupDialogOpen()) {
     showMessageF("#close the setup dialog first");
     return 0;
   }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "log/message_log.h"
-#include "app/reload.h"
+#include "store/wrap.h"
 #include "store/text_block.h"
 #include "store/text_set.h"
 

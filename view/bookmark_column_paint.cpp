@@ -5,8 +5,8 @@
 
 #include "settings/config_table.h"
 #include "settings/fonts.h"
-#include "interact/bookmark_column.h"
-#include "interact/bookmark_set_file.h"
+#include "view/interaction_state.h"
+#include "view/view_hooks.h"
 #include "view/cell_rows.h"
 #include "view/drawn_buttons.h"
 #include "view/info_boxes.h"
@@ -47,7 +47,7 @@ int firstShownEntry(View *view) {
 // One button per set that exists (and the current one), left to right, as the mouse handling
 // counts them; the current set pressed. The height the row takes, 0 when it has no button.
 int paintSetButtons(View *view, HDC dc, int left, int top) {
-  uint32_t sets = existingBookmarkSets();
+  uint32_t sets = gViewHooks.existingBookmarkSets();
   if (gBookmarkSet >= 1 && gBookmarkSet <= kBookmarkSets) sets |= 1u << (gBookmarkSet - 1);
   view->bookmarkSets = (uint16_t)sets;
   if (!sets) return 0;
@@ -70,7 +70,7 @@ int paintSetButtons(View *view, HDC dc, int left, int top) {
 // the set to the clipboard while the list has an entry (below them where the row is full).
 // The height they take.
 int paintListButtons(View *view, HDC dc, int left, int right, int top) {
-  int height = bookmarkSetsInUse() ? paintSetButtons(view, dc, left, top) : 0;
+  int height = gViewHooks.bookmarkSetsInUse() ? paintSetButtons(view, dc, left, top) : 0;
   if (!gBookmarkList.slots[0].valid) return height;
   int sets = 0;
   for (int set = 0; set < kBookmarkSets; set++) sets += view->bookmarkSets >> set & 1;

@@ -4,7 +4,7 @@
 #include "settings/config_file.h"
 #include "settings/config_table.h"
 #include "settings/fonts.h"
-#include "app/loader_threads.h"
+#include "view/view_hooks.h"
 #include "log/message_log.h"
 #include "core/file_status.h"
 #include "view/busy_mode.h"
@@ -66,7 +66,7 @@ int View::reloadConfig(bool *outExists, bool force) {
   *outExists = time > 0;
   if (time <= 0 || !gConfigFile.useFile || (!force && time == gConfigFile.fileTime)) return 0;
   setBusy(2, this, 0);
-  int result = isLoadRunning() ? 0 : reparseConfiguration(this, force);
+  int result = gViewHooks.isLoadRunning() ? 0 : reparseConfiguration(this, force);
   clearBusy();
   return result;
 }

@@ -11,7 +11,7 @@
 
 #include "settings/fonts.h"
 #include "store/load_stats.h"
-#include "app/loader_threads.h"
+#include "view/view_hooks.h"
 #include "core/host_callbacks.h"
 #include "core/numbers.h"
 #include "core/transfer_stats.h"
@@ -36,7 +36,7 @@ const char *scaleBytes(int64_t *value) {
 }
 
 void paintTransferBox(View *view, const PaintFrame &frame) {
-  if (!isLoadRunning() || view->bookCharWidth <= 0) return;
+  if (!gViewHooks.isLoadRunning() || view->bookCharWidth <= 0) return;
   int64_t elapsed, bytes, extra;
   const char *label = getTransferStats(&elapsed, &bytes, &extra);
   if (!label) return;

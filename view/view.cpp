@@ -7,7 +7,7 @@
 
 #include "settings/config_keywords.h"
 #include "settings/config_table.h"
-#include "app/loader_threads.h"
+#include "view/view_hooks.h"
 #include "log/message_log.h"
 #include "store/text_set.h"
 #include "core/counted_text_set.h"
@@ -148,7 +148,7 @@ int compareNullable(const char *a, const char *b) {
 }
 
 void pumpMessages() {
-  if (isLoadRunning()) return;
+  if (gViewHooks.isLoadRunning()) return;
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&message);

@@ -10,16 +10,15 @@
 #include "settings/config_file.h"
 #include "settings/config_table.h"
 #include "settings/fonts.h"
-#include "app/loader_threads.h"
+#include "view/view_hooks.h"
 #include "log/message_log.h"
-#include "app/reload.h"
-#include "app/shell_integration.h"
+#include "view/reload_modes.h"
 #include "store/text_set.h"
 #include "core/host_callbacks.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "view/busy_mode.h"
-#include "interact/message_handler.h"
+#include "view/interaction_state.h"
 #include "view/master_frame.h"
 #include "view/message_overlay.h"
 #include "view/status_lines.h"
@@ -65,7 +64,7 @@ const int kUpperGroup[] = {kButtonNoOps,     kButtonNoSeq,     kButtonSearchSett
 const int kSiteButtons = 23124;
 
 bool isWebAddress(const char *address) {
-  return (!strncmp(address, "http://", 7) || !strncmp(address, "https://", 8)) && shellOpenAllowed(address);
+  return (!strncmp(address, "http://", 7) || !strncmp(address, "https://", 8)) && gViewHooks.shellOpenAllowed(address);
 }
 
 template <size_t N>
@@ -306,7 +305,7 @@ void openInfoPage() {
     logError(0, "infopage must be an http:// or https:// address: %.60s", gInfoPageAddress);
     return;
   }
-  shellOpen(gInfoPageAddress);
+  gViewHooks.shellOpen(gInfoPageAddress);
 }
 
 int clickViewButton(View *view, int id, bool right, int x, int y) {
@@ -386,7 +385,7 @@ int clickViewButton(View *view, int id, bool right, int x, int y) {
 // Trace mode sends the library's print lines to the log. The loader thread calls the print
 // callback, so it never changes while a load runs.
 void toggleTraceMode(View *view) {
-  if (isLoadRunning() || gBusyKind.load(std::memory_order_relaxed)) {
+  if (gViewHooks.isLoadRunning() || gBusyKind.load(std::memory_order_relaxed)) {
     view->showMessage("trace mode cannot change while loading.", true, false);
     return;
   }
@@ -493,7 +492,7 @@ int pressBarButton(View *view, int id, bool right) {
       break;
     case kButtonLoadClip: pressLoadClipboard(view, right); break;
     case kButtonAssist: pressAssist(view, right); break;
-    case kButtonDesktopIcon: createDesktopIcon(view->hwnd); break;
+    case kButtonDesktopIcon: gViewHooks.createDesktopIcon(view->hwnd); break;
     case kButtonShowTab: view->executeCommand(2108, 0, 0); break;
     case kButtonShigh: view->executeCommand(view->filterMode ? 2171 : 2172, 0, 0); break;
     case kButtonRfocus: view->cycleResultFocus(); break;

@@ -79,6 +79,7 @@ struct BookmarkList {
 
 extern BookmarkList gBookmarkList;
 extern int32_t gBookmarkIndex;  // the current entry, -1 none
+const int kBookmarkSets = 9;
 extern int32_t gBookmarkSet;    // -1 until bookmarks were imported
 extern uint8_t gBookmarksHidden;
 extern uint8_t gBookmarksChanged;
