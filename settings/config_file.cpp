@@ -14,7 +14,7 @@
 #include "settings/config_keywords.h"
 #include "settings/config_table.h"
 #include "log/message_log.h"
-#include "app/shell_integration.h"
+#include "settings/shell_hooks.h"
 #include "core/disk_cache.h"
 #include "core/file_helpers.h"
 #include "core/file_status.h"
@@ -528,7 +528,7 @@ const char *ConfigFile::locate(bool force, bool *exists) {
     return path;
   }
   char exeFolder[kConfigPathSize] = "";
-  if (const char *exe = ownExePath()) {
+  if (const char *exe = gShellHooks.ownExePath()) {
     strcopy(exeFolder, exe, sizeof exeFolder);
     char *slash = strrchr(exeFolder, '\\');
     *(slash ? slash : exeFolder) = 0;
@@ -553,7 +553,7 @@ const char *ConfigFile::locate(bool force, bool *exists) {
     }
   }
   char programFiles[260];
-  if (!gShellIntegration.programFilesPath(programFiles, sizeof programFiles)[0])
+  if (!gShellHooks.programFilesPath(programFiles, sizeof programFiles)[0])
     strcopy(programFiles, "\\Program Files", sizeof programFiles);
   if (!linuxMode) {
     const char *hit = findInPath(kConfigName, true);
@@ -572,7 +572,7 @@ const char *ConfigFile::locate(bool force, bool *exists) {
     if (locateCandidate(exeFolder, "config: using exe parallel path", exists)) return path;
     trace("no config: %s", exeCandidate);
   }
-  int status = gShellIntegration.specialFolderPath(CSIDL_PERSONAL, documentsPath, sizeof documentsPath);
+  int status = gShellHooks.specialFolderPath(CSIDL_PERSONAL, documentsPath, sizeof documentsPath);
   if (status) {
     logMessage(status == 12 ? "get own docs failed (2)" : "get own docs failed (1)");
     documentsPath[0] = 0;

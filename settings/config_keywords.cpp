@@ -12,7 +12,7 @@
 #include "settings/config_table.h"
 #include "store/load_stats.h"
 #include "log/message_log.h"
-#include "app/shell_integration.h"
+#include "settings/shell_hooks.h"
 #include "core/binary_text.h"
 #include "core/disk_cache.h"
 #include "core/general_options.h"
@@ -638,7 +638,7 @@ int expandHomeMacro(const char *path) {
     strcopy(folder, path, kConfigPathSize);
     return 0;
   }
-  const char *exe = ownExePath();
+  const char *exe = gShellHooks.ownExePath();
   if (!exe) return 9;
   char exeFolder[kConfigPathSize];
   strcopy(exeFolder, exe, sizeof exeFolder);

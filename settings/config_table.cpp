@@ -5,7 +5,7 @@
 
 #include "settings/config_file.h"
 #include "log/message_log.h"
-#include "app/shell_integration.h"
+#include "settings/shell_hooks.h"
 #include "core/init_order.h"
 #include "core/masks.h"
 #include "core/md5.h"
@@ -323,11 +323,11 @@ int ConfigTable::apply() {
       strcopy(r.buffer, r.defaultText, r.maxLength + 1);
   }
   static const char *const kExtensions[] = {".zip", ".jar", ".tar", ".xpi"};
-  bool registered = isArchiveClassRegistered();
+  bool registered = gShellHooks.isArchiveClassRegistered();
   for (int id = kSettingRegisterAll; id <= kSettingRegisterXpi; id++) setControlEnabled(id, registered);
   if (registered) {
     setRawInt(kSettingRegisterFolder, 1);
-    for (int i = 0; i < 4; i++) setRawInt(kSettingRegisterZip + i, isExtensionRegistered(kExtensions[i]));
+    for (int i = 0; i < 4; i++) setRawInt(kSettingRegisterZip + i, gShellHooks.isExtensionRegistered(kExtensions[i]));
   }
   setDefaultFonts();
   setRawInt(kSettingUseMainFont1, !gUseMainFont2);

@@ -7,7 +7,7 @@
 #include "settings/config_table.h"
 #include "store/load_preview.h"
 #include "store/load_stats.h"
-#include "app/loader_threads.h"
+#include "settings/shell_hooks.h"
 #include "log/message_log.h"
 #include "store/text_block.h"
 #include "store/text_set.h"
@@ -127,7 +127,7 @@ int loadLineCallback(const char *text, int length, bool addLineEnd) {
   // The band takes text only until it is full; measuring every line for it costs time.
   if (gLoadPreviewText.writePos.load(std::memory_order_relaxed) < kLoadPreviewSize)
     gLoadPreviewText.add(text, static_cast<int>(strnlen(text, n)));
-  if (!isLoadRunning() && gSinkPumpThrottle.due()) pumpMessages();
+  if (!gShellHooks.isLoadRunning() && gSinkPumpThrottle.due()) pumpMessages();
   return rc;
 }
 
@@ -259,7 +259,7 @@ static void writeProgressRows(View *view, Coi *item, unsigned long files, unsign
   }
   int n = writeFilterRows(view, r + 1);
   if (item) writeNameRow(view, r + 1 + n + (n ? 1 : 0), cellHeight, item);
-  if (!isLoadRunning()) view->repaint(0);
+  if (!gShellHooks.isLoadRunning()) view->repaint(0);
 }
 
 int loadProgressCallback(Coi *item, int files, int lines, int megabytes, int skipped, const char *skippedExts) {
@@ -291,7 +291,7 @@ int loadFileDataCallback(const char *name, int64_t *lines, int64_t *bytes) {
     rc = gLoadTargetBlock->loadFile(name);
   else
     rc = logError(0, "missing load target") + 19;
-  if (!isLoadRunning() && gSinkPumpThrottle.due()) pumpMessages();
+  if (!gShellHooks.isLoadRunning() && gSinkPumpThrottle.due()) pumpMessages();
   return rc;
 }
 
