@@ -7,9 +7,6 @@
 
 struct TextSet;
 
-// Loaded files found changed on disk at the last activation or reload: the file-change
-// panel shows them with its reload icon.
-extern int32_t gChangedFileCount;
 const int kChangeCountMs = 200;
 // The loaded files (not the clipboard's texts, nor deleted files) whose time or size changed
 // on disk; the count stops after limitMs, so that many files do not hold up an activation.
