@@ -7,7 +7,7 @@ DEPS_ROOT="${TARNWELL_DEPS:-/opt/tarnwell-deps}"
 export DEBIAN_FRONTEND=noninteractive
 
 need_pkgs=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev cmake make googletest dpkg-dev
-           wine wine32:i386 wine64 xvfb xdotool imagemagick 7zip python3 python3-pyftpdlib)
+           wine wine32:i386 wine64 xvfb xdotool xclip imagemagick 7zip python3 python3-pyftpdlib)
 # The generator of the system's pictures (resources/images/make_images.py).
 need_pkgs+=(python3-pil fonts-dejavu-core fonts-dejavu-extra)
 need_pkgs+=(ripgrep)  # the baseline of the search benchmark

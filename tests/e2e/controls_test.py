@@ -8,6 +8,7 @@ puts texts on the clipboard and reads the program's log; screenshots are kept fo
 """
 import os
 import shutil
+import subprocess
 import sys
 import time
 import unittest
@@ -67,6 +68,12 @@ def click_entry(menu, entry):
 def clipboard():
     code, text = probe('getclip')
     return text if code == 0 else ''
+
+
+def x_clipboard(target):
+    """The clipboard as an X program reads it through Wine's X11 side."""
+    return subprocess.run(['xclip', '-o', '-selection', 'clipboard', '-target', target], capture_output=True,
+                          timeout=20, check=True).stdout
 
 
 def set_clipboard(*lines):
@@ -192,6 +199,13 @@ class Controls(unittest.TestCase):
         choose(VIEW_MENU, COPY_BOOKMARKS_ITEM)
         wait_for('the list copied again', lambda: clipboard().startswith(':tarnwell-bookmarks,1.0'), program.process)
         program.screenshot('bookmark-copy')
+        # X programs see exactly the copied text, whichever target they ask for.
+        copied = [line for line in clipboard().splitlines() if line]
+        for target in ('UTF8_STRING', 'STRING', 'text/plain'):
+            seen = x_clipboard(target)
+            self.assertNotIn(b'\0', seen, target)
+            self.assertEqual(copied, [line for line in seen.decode().splitlines() if line], target)
+            self.assertTrue(seen.rstrip(b'\r\n').endswith(copied[-1].encode()), target)
 
         # A file changed while the program was not active: back in it, the file-change panel
         # shows, and its reload icon reloads the file; then F5 does the same.
