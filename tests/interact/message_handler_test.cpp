@@ -75,23 +75,8 @@ TEST_F(ViewMessages, TypedCharactersAndTheSearchTimerFindTheHits) {
       << "every line of the selected files is examined";
 }
 
-// A key pressed while the search runs (sent from the clock that the search loop reads) stops
-// it at the first 1024-line boundary after the 50 ms slice, and timer 1 runs it again from the
-// start once the key was handled.
-View *gSearchingView;
-bool gKeyPressed;
-
-int64_t clockThatPressesAKey() {
-  if (gSearchingView && gSearchingView->searchProgress == 2 && !gKeyPressed) {
-    gKeyPressed = true;
-    INPUT key[2] = {};
-    key[0].type = key[1].type = INPUT_KEYBOARD;
-    key[0].ki.wVk = key[1].ki.wVk = VK_F24;
-    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, key, sizeof key[0]);
-  }
-  return gTestNow += 60;  // every look at the clock finds the slice over
-}
+// A key pressed while the search runs stops it at the first 1024-line boundary after the 50 ms
+// slice, and timer 1 runs it again from the start once the key was handled.
 
 int highestMarkedCell(const View *view) {
   int highest = -1;
@@ -109,11 +94,9 @@ TEST_F(ViewMessages, TheSearchGivesWayToAKeyPressedMeanwhile) {
   SetFocus(view->hwnd);
   SendMessageA(view->hwnd, kNextSearchDelayMessage, 0, 20);
   typeText(view, "hit");
-  gSearchingView = view;
-  gKeyPressed = false;
-  gTickSource = clockThatPressesAKey;
-  ASSERT_TRUE(pumpUntil([&] { return gKeyPressed && view->searchProgress != 2; }));
-  gSearchingView = nullptr;
+  pressKeyDuringSearch(view);
+  ASSERT_TRUE(pumpUntil([&] { return keyPressedDuringSearch() && view->searchProgress != 2; }));
+  stopPressingKeys();
   EXPECT_EQ(1, view->searchPending) << "timer 1 armed again";
   EXPECT_EQ(1, view->searchProgress);
   int total = view->lineCount(0);

@@ -219,22 +219,8 @@ TEST_F(ParallelScan, WildcardErrorsAreLoggedOnceInTextOrder) {
   }
 }
 
-// A key pressed while the threads scan (sent from the clock that the GUI thread's yield check
-// reads) stops them all; timer 1 runs the search again, which then finds every hit.
-View *gScanningView;
-bool gKeyPressed;
-
-int64_t clockThatPressesAKey() {
-  if (gScanningView && gScanningView->searchProgress == 2 && !gKeyPressed) {
-    gKeyPressed = true;
-    INPUT key[2] = {};
-    key[0].type = key[1].type = INPUT_KEYBOARD;
-    key[0].ki.wVk = key[1].ki.wVk = VK_F24;
-    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, key, sizeof key[0]);
-  }
-  return gTestNow += 60;  // every look at the clock finds the slice over
-}
+// A key pressed while the threads scan stops them all; timer 1 runs the search again, which
+// then finds every hit.
 
 TEST(ParallelScanInput, AKeyStopsEveryThreadAndTheSearchRunsAgain) {
   const int files = 8, lines = 3000;
@@ -250,11 +236,9 @@ TEST(ParallelScanInput, AKeyStopsEveryThreadAndTheSearchRunsAgain) {
     SetFocus(view->hwnd);
     SendMessageA(view->hwnd, WM_USER + 0x100, 0, 20);  // the next search after 20 ms
     typeText(view, "hit");
-    gScanningView = view;
-    gKeyPressed = false;
-    gTickSource = clockThatPressesAKey;
-    ASSERT_TRUE(pumpUntil([&] { return gKeyPressed && view->searchProgress != 2; })) << autoFilter;
-    gScanningView = nullptr;
+    pressKeyDuringSearch(view);
+    ASSERT_TRUE(pumpUntil([&] { return keyPressedDuringSearch() && view->searchProgress != 2; })) << autoFilter;
+    stopPressingKeys();
     EXPECT_EQ(1, view->searchPending) << "timer 1 armed again";
     EXPECT_LT(view->state.hitCount, files * lines) << "the GUI thread's own piece was left unfinished";
     ASSERT_TRUE(pumpUntil([&] { return !view->searchPending && !view->searchProgress; }));

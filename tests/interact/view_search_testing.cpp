@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/numbers.h"
 #include "settings/clipboard_holder.h"
 #include "store/text_set.h"
 #include "view/busy_mode.h"
@@ -122,3 +123,32 @@ std::string clipboardText() {
   CloseClipboard();
   return text;
 }
+
+namespace {
+
+View *gSearchingView;
+bool gKeyPressed;
+
+int64_t clockThatPressesAKey() {
+  if (gSearchingView && gSearchingView->searchProgress == 2 && !gKeyPressed) {
+    gKeyPressed = true;
+    INPUT key[2] = {};
+    key[0].type = key[1].type = INPUT_KEYBOARD;
+    key[0].ki.wVk = key[1].ki.wVk = VK_F24;
+    key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, key, sizeof key[0]);
+  }
+  return gTestNow += 60;
+}
+
+}  // namespace
+
+void pressKeyDuringSearch(View *view) {
+  gSearchingView = view;
+  gKeyPressed = false;
+  gTickSource = clockThatPressesAKey;
+}
+
+bool keyPressedDuringSearch() { return gKeyPressed; }
+
+void stopPressingKeys() { gSearchingView = nullptr; }

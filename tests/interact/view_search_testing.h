@@ -21,6 +21,12 @@ View *windowlessView(const std::vector<TestFile> &files);
 View *framedView(const std::vector<TestFile> &files);
 void closeViews();
 
+// A key pressed while the view's search runs: the test clock presses F24 the first time it is
+// read during the scan and makes every look at it find the time slice over. Pump until
+// keyPressedDuringSearch() and the search has stopped, then call stopPressingKeys().
+void pressKeyDuringSearch(View *view);
+bool keyPressedDuringSearch();
+void stopPressingKeys();
 // Dispatches messages until the condition holds; false when it did not within the bound.
 bool pumpUntil(const std::function<bool()> &condition, int boundMs = 20000);
 // Dispatches only the timer messages of the window, leaving other input queued.
