@@ -13,7 +13,7 @@
 #include "core/strings.h"
 #include "interact/message_handler.h"
 #include "view/builtin_pictures.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/platform_lines.h"
 #include "view/view.h"
 #include "view/view_operations.h"

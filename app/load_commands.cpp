@@ -21,7 +21,7 @@
 #include "core/strings.h"
 #include "interact/bookmark_set_file.h"
 #include "interact/message_handler.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 #include "view/view_operations.h"

@@ -5,7 +5,7 @@
 #include "log/message_log.h"
 #include "app/message_loop.h"
 #include "core/tree_walker.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/view.h"
 #include "view/view_operations.h"
 

@@ -13,7 +13,7 @@
 #include "core/host_callbacks.h"
 #include "core/numbers.h"
 #include "interact/message_handler.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/view.h"
 #include "view/view_operations.h"
 

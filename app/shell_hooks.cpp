@@ -3,6 +3,7 @@
 
 #include "app/loader_threads.h"
 #include "app/shell_integration.h"
+#include "view/view_buttons.h"
 
 ShellHooks gShellHooks = {
     ownExePath,
@@ -11,4 +12,5 @@ ShellHooks gShellHooks = {
     isArchiveClassRegistered,
     isExtensionRegistered,
     isLoadRunning,
+    setInfoPageAddress,
 };

@@ -24,7 +24,7 @@
 #include "core/printers.h"
 #include "core/snapfile_writer.h"
 #include "core/tree_walker.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/view.h"
 #include "view/window_classes.h"
 

@@ -16,7 +16,7 @@
 #include "interact/bookmark_relocation.h"
 #include "interact/selection.h"
 #include "interact/view_timers.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/view.h"
 #include "view/view_operations.h"
 

@@ -13,7 +13,7 @@
 #include "core/strings.h"
 #include "interact/parallel_scan.h"
 #include "interact/search_yield.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 

@@ -16,7 +16,7 @@
 #include "core/strings.h"
 #include "interact/message_handler.h"
 #include "interact/view_timers.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/master_frame.h"
 #include "view/status_lines.h"
 #include "view/view.h"

@@ -14,7 +14,7 @@
 #include "interact/mask_input.h"
 #include "interact/view_activation.h"
 #include "interact/view_timers.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 #include "view/window_classes.h"

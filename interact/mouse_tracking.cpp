@@ -9,7 +9,7 @@
 #include "store/text_set.h"
 #include "core/strings.h"
 #include "interact/message_handler.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/view.h"
 
 int View::fileAtMouse(int x, int y, TextBlock **outBlock) {

@@ -8,7 +8,7 @@
 #include "core/host_callbacks.h"
 #include "interact/find_dialog.h"
 #include "interact/message_handler.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 #include "view/window_classes.h"

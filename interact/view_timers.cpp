@@ -13,7 +13,7 @@
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "interact/mask_input.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/master_frame.h"
 #include "view/view_operations.h"
 #include "view/view.h"

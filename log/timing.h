@@ -1,6 +1,6 @@
 #pragma once
-// Small shared routines of the load and display code: a throttle, a stopwatch, clamps
-// and rectangle and byte helpers.
+// Small shared routines of the load and display code: a throttle, a stopwatch, clamps,
+// rectangle and byte helpers, and the distance and speed of a count of lines.
 #include <windows.h>
 
 #include <cstdint>
@@ -26,6 +26,11 @@ void makeRect(RECT *rect, int x, int y, int width, int height);
 void setRect(RECT *rect, int left, int top, int right, int bottom);
 
 int parseHex2(const char *text);
+
+// The length of count lines printed at 7 lines per inch.
+void kmFromLines(int64_t count, double *km, double *miles);
+// The distances, and with milliseconds above 0 the speeds and the Mach number (else 0).
+void kmAndSpeed(int64_t count, int64_t milliseconds, double *km, double *kmh, double *miles, double *mph, double *mach);
 
 extern volatile long gSignalCount;
 void installSignalHandlers();

@@ -7,7 +7,6 @@
 #include "core/binary_text.h"
 #include "core/init_order.h"
 #include "core/masks.h"
-#include "view/view.h"
 
 // Accent groups: class number, base, upper-case form, members, 0; a 0 where the next group
 // would begin ends the table. A caseless group (base equals upper) lists single bytes, any
@@ -170,7 +169,7 @@ bool isWordChar(unsigned char c) { return isExtractWordChar(c) || c == '_'; }
 
 bool isSelectWordChar(unsigned char c) { return isWordChar(c); }
 
-const char *View::showCodePageInfo(const char *text) {
+const char *showCodePageInfo(const char *text) {
   static char info[190];
   if (gCodePageTable.description[0])
     snprintf(info, sizeof info, "%s\nusing codepage %d (%s)", text, gCodePageTable.codePage,

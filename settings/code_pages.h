@@ -24,6 +24,9 @@ private:
 
 extern CodePageTable gCodePageTable;
 
+// The text followed by the code page in use, or by its not being supported.
+const char *showCodePageInfo(const char *text);
+
 uint32_t textClassMask(const char *text);
 // Fills the first 256 entries of a map of kFoldTableSize bytes.
 void buildFoldTable(uint8_t *table, bool keepCase, bool keepAccents, bool keepPunctuation);

@@ -12,7 +12,6 @@
 #include "log/message_log.h"
 #include "core/strings.h"
 #include "net/kvt_bulk.h"
-#include "view/master_frame.h"
 
 namespace {
 

@@ -22,7 +22,6 @@
 #include "core/masks.h"
 #include "core/strings.h"
 #include "core/tree_walker.h"
-#include "view/master_frame.h"
 
 TARN_APP_GLOBAL ConfigFile gConfigFile;
 TARN_APP_GLOBAL ConfigFile gConfigBackup;

@@ -7,7 +7,7 @@
 
 #include "core/key_map.h"
 #include "core/tables.h"
-#include "view/syntax_languages.h"
+#include "settings/syntax_languages.h"
 
 const int kConfigIds = 1000;       // touched flags and kept keywords, index = setting id
 const int kConfigPathSize = 552;   // at most 551 characters

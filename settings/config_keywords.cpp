@@ -19,8 +19,6 @@
 #include "core/host_callbacks.h"
 #include "core/strings.h"
 #include "net/ftp_client.h"
-#include "view/master_frame.h"
-#include "view/view_buttons.h"
 
 int32_t gFixedTabSize = 0;
 int32_t gSearchDelay = 800;
@@ -28,6 +26,9 @@ int32_t gSearchDelayDefault = 1200;
 int32_t gBackPale = 5;
 int32_t gClipWriteDelay = 750;
 uint8_t gBlockRadar = 0;
+uint8_t gStartMasterMode = 1;
+uint8_t gIsolatedMode = 1;
+uint8_t gLeanStart;
 
 int configNumber(const char *value) {
   if (!strcmp(value, "yes") || !strcmp(value, "true") || !strcmp(value, "on")) return 1;
@@ -503,7 +504,7 @@ int expandWeight(const Entry &e) {
 
 // The web page button opens only this address; anything but an http or https address is
 // refused.
-int infoPage(const Entry &e) { return setInfoPageAddress(e.value); }
+int infoPage(const Entry &e) { return gShellHooks.setInfoPageAddress(e.value); }
 
 bool isLineEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || !c; }
 

@@ -10,6 +10,11 @@ extern int32_t gSearchDelayDefault;  // the value the delay cycle returns to
 extern int32_t gBackPale;            // paleness of the background picture, 1..30
 extern int32_t gClipWriteDelay;      // ms the views ignore clipboard changes after a write
 extern uint8_t gBlockRadar;
+// How the frame starts: master, isolated (1, 1), or overscan (0, 0); lean start skips the
+// start-up load.
+extern uint8_t gStartMasterMode;
+extern uint8_t gIsolatedMode;
+extern uint8_t gLeanStart;
 
 // The number of a value: 1 for "yes", "true", "on"; 0 for "no", "false", "off"; the value
 // of "0x" and hexadecimal digits; else the decimal value (0 without leading digits).

@@ -15,10 +15,9 @@
 #include "core/numbers.h"
 #include "core/snapfile_writer.h"
 #include "core/transfer_stats.h"
-#include "view/status_lines.h"
-#include "view/view.h"
 
 LoadStats gLoadStats;
+IndentStats gIndentStats;
 // Until start-up measures the memory, the highest limit it would choose.
 int32_t gSafeLoadLimitMb = 1000;
 uint8_t gLoadLimitContinue = 0;
@@ -101,4 +100,20 @@ int checkLoadLimit(int megabytes) {
   gLoadStats.stoppedAtLimit.store(1, std::memory_order_relaxed);
   gAbortFlag.store(true, std::memory_order_relaxed);
   return 19;
+}
+
+void IndentStats::add(const char *line) {
+  if (lines >= 1000001) return;
+  lines++;
+  int blanks = 0;
+  while (blanks < 60 && line[blanks] == ' ') blanks++;
+  blankCounts[blanks]++;
+  if (!blanks) return;
+  for (int divisor = 3; divisor <= 8; divisor++) {
+    if (blanks % divisor) continue;
+    if (++divisorCounts[divisor] > bestCount) {
+      bestDivisor = divisor;
+      bestCount = divisorCounts[divisor];
+    }
+  }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The statistics of the current load, their summary in the message log, the safe load limit
-// with its question, and the throttles that keep the GUI alive during a load.
+// with its question, the throttles that keep the GUI alive during a load, and the indent
+// scan that chooses the tab size.
 #include <atomic>
 #include <cstdint>
 
@@ -41,3 +42,17 @@ int checkLoadLimit(int megabytes);
 // Asks the load-limit question: IDYES or IDNO. Null means a real message box.
 typedef int (*LoadLimitQuestion)(const char *text, const char *title);
 extern LoadLimitQuestion gLoadLimitQuestion;
+
+// How loaded lines are indented, to choose the tab size.
+struct IndentStats {
+  int32_t blankCounts[100];
+  int32_t divisorCounts[9];  // indexed by the divisor, 3 to 8
+  int32_t bestDivisor;
+  int32_t bestCount;
+  int64_t lines;
+
+  void add(const char *line);
+  int64_t lineCount() const { return lines; }
+};
+
+extern IndentStats gIndentStats;

@@ -8,7 +8,7 @@
 #include "core/numbers.h"
 #include "core/snapfile_writer.h"
 #include "core/tree_walker.h"
-#include "view/syntax_builtin.h"
+#include "store/syntax_type.h"
 
 #include <cstddef>
 #include <cstdint>

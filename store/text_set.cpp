@@ -6,8 +6,8 @@
 #include "core/masks.h"
 #include "core/snapfile_reader.h"
 #include "core/strings.h"
-#include "view/busy_mode.h"
-#include "view/syntax_builtin.h"
+#include "store/busy_mode.h"
+#include "store/syntax_type.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "view/view_hooks.h"
 #include "log/message_log.h"
 #include "core/file_status.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/view.h"
 #include "view/view_operations.h"
 #include "view/window_classes.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "store/text_set.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/view.h"
 
 int View::endEditing(int) { return 0; }

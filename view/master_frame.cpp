@@ -6,13 +6,14 @@
 #include <new>
 
 #include "settings/config_file.h"
+#include "settings/config_keywords.h"
 #include "settings/config_table.h"
 #include "log/message_log.h"
 #include "store/text_set.h"
 #include "core/init_order.h"
 #include "core/numbers.h"
 #include "core/strings.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/interaction_state.h"
 #include "view/view.h"
 #include "view/view_operations.h"
@@ -21,9 +22,6 @@
 TARN_APP_GLOBAL MasterFrame gMasterFrame;
 View *gViewTable[kMaxViews + 1];
 int32_t gViewCount;
-uint8_t gStartMasterMode = 1;
-uint8_t gIsolatedMode = 1;
-uint8_t gLeanStart;
 int32_t gViewMarginX, gViewMarginY;
 int64_t gMenuSelectTick;
 int32_t gOverlapIndex;

@@ -70,9 +70,6 @@ private:
 extern MasterFrame gMasterFrame;
 extern View *gViewTable[kMaxViews + 1];  // one-based; entries 1..gViewCount are used
 extern int32_t gViewCount;
-extern uint8_t gStartMasterMode;
-extern uint8_t gIsolatedMode;
-extern uint8_t gLeanStart;
 extern int32_t gViewMarginX, gViewMarginY;
 extern int64_t gMenuSelectTick;
 // What the overlap test found: the covered view's index and the covering window's text.

@@ -9,8 +9,8 @@
 #include "core/masks.h"
 #include "core/numbers.h"
 #include "core/strings.h"
-#include "view/busy_mode.h"
-#include "view/syntax_languages.h"
+#include "store/busy_mode.h"
+#include "settings/syntax_languages.h"
 #include "view/view.h"
 
 namespace {

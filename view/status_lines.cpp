@@ -11,7 +11,7 @@
 #include "store/text_set.h"
 #include "core/numbers.h"
 #include "core/strings.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/interaction_state.h"
 #include "view/view.h"
 #include "view/view_operations.h"
@@ -24,22 +24,6 @@ static const int kTitleLength = sizeof kProgramTitle - 1;
 static const int kStatusLineSize = 1014;
 static const int kMaskStart = 7;  // "find: >" and "path: >"
 static const int kAssistSeconds = 15000;
-
-void kmFromLines(int64_t count, double *km, double *miles) {
-  *km = count * 2.54 / 7 / 100000;
-  *miles = *km / 1.609344;
-}
-
-void kmAndSpeed(int64_t count, int64_t milliseconds, double *km, double *kmh, double *miles, double *mph,
-                double *mach) {
-  kmFromLines(count, km, miles);
-  *kmh = *mph = *mach = 0;
-  if (milliseconds <= 0) return;
-  double seconds = milliseconds / 1000.0;
-  *kmh = *km * 3600 / seconds;
-  *mph = *miles * 3600 / seconds;
-  *mach = *km / seconds / 0.343;
-}
 
 void appendFormat(char *buffer, int size, const char *format, ...) {
   int used = (int)strnlen(buffer, size);

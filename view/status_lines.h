@@ -4,6 +4,8 @@
 // text in printed lines with the speed of running over it.
 #include <cstdint>
 
+#include "log/timing.h"
+
 // Which pair of ScreenLines::maskRanges holds which mask field's cells.
 const int kFindMaskRange = 0;
 const int kPathMaskRange = 1;
@@ -22,7 +24,3 @@ bool maskUsesOperators(const char *text);
 // size - 10 characters.
 void appendFormat(char *buffer, int size, const char *format, ...) __attribute__((format(gnu_printf, 3, 4)));
 
-// The length of count lines printed at 7 lines per inch.
-void kmFromLines(int64_t count, double *km, double *miles);
-// The distances, and with milliseconds above 0 the speeds and the Mach number (else 0).
-void kmAndSpeed(int64_t count, int64_t milliseconds, double *km, double *kmh, double *miles, double *mph, double *mach);

@@ -6,23 +6,12 @@
 #include "store/text_set.h"
 #include "core/masks.h"
 #include "view/syntax_keywords.h"
-#include "view/syntax_languages.h"
+#include "settings/syntax_languages.h"
 #include "view/view.h"
 
 namespace {
 
-const int kWordMax = 40;
 const int kHelpSpanDefault = 100;
-
-// File types by extension (".ext "); a later list wins.
-const struct {
-  const char *extensions;
-  int type;
-} kTypeLists[] = {{".h .hpp .hxx .c .cpp .cc .cxx .c++ .m .mm ", kSyntaxC},
-                  {".jav .java .jsp ", kSyntaxJava},
-                  {".sql ", kSyntaxSql},
-                  {".css ", kSyntaxCss},
-                  {".js .htm .html .shtml ", kSyntaxScript}};
 
 // Keyword sets A ('c') and B ('b') and the shortest word of the types 1 to 5.
 const struct {
@@ -214,38 +203,16 @@ void LineColouring::run() {
 
 }  // namespace
 
-int syntaxTypeOf(const char *name, const char *firstLine) {
-  int type = 0;
-  const char *dot = name ? strrchr(name, '.') : nullptr;
-  if (dot) {
-    char extension[kWordMax + 3] = ".";
-    int n = 1;
-    for (const char *p = dot + 1; n <= kWordMax && isSyntaxWordChar(*p); p++)
-      extension[n++] = (char)(*p >= 'A' && *p <= 'Z' ? *p + 32 : *p);
-    extension[n++] = ' ';
-    extension[n] = 0;
-    for (const auto &list : kTypeLists)
-      if (strstr(list.extensions, extension)) type = list.type;
-    if (strstr(".xml ", extension)) type |= kSyntaxXmlBit;
-    if (strstr(".htm .html .xml .dtd .php .shtml .jsp ", extension)) type |= kSyntaxMarkupBit;
-  }
-  if (name && !strncmp(name, "// help", 7)) type = kSyntaxHelp;
-  if (type || !firstLine) return type;
-  if (!strncmp(firstLine, "<?xml ", 6)) return kSyntaxXmlBit | kSyntaxMarkupBit;
-  if (startsWithNoCase(firstLine, "<!doctype html") || startsWithNoCase(firstLine, "<html")) return kSyntaxMarkupBit;
-  return 0;
-}
-
 int extractWord(const char *text, int minLength, char *out, int outSize) {
   if (outSize < 80) return logError(0, "int. #12292351");
   int n = 0;
   if (text[0]) out[n++] = text[0];
-  while (n < kWordMax && isSyntaxWordChar(text[n])) {
+  while (n < kSyntaxWordMax && isSyntaxWordChar(text[n])) {
     out[n] = text[n];
     n++;
   }
   out[n] = 0;
-  return n >= minLength && n < kWordMax && !isSyntaxWordChar(text[n]) ? n : 0;
+  return n >= minLength && n < kSyntaxWordMax && !isSyntaxWordChar(text[n]) ? n : 0;
 }
 
 int highlightSyntaxLine(const char *text, uint8_t lineAttr, const Language *language, int horizontalOffset,

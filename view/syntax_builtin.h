@@ -1,19 +1,12 @@
 #pragma once
-// Built-in syntax colouring: the file type recognised when a text block is indexed, and the
-// colouring of one composed line, a state machine that hands an open block comment on to the
-// next line of the same file.
+// Built-in syntax colouring: the colouring of one composed line, a state machine that hands an
+// open block comment on to the next line of the same file.
 #include <cstdint>
+
+#include "store/syntax_type.h"
 
 struct Language;
 struct TextSet;
-
-// The line attribute byte (the low byte of a line's attribute word).
-const uint8_t kSyntaxTypeMask = 0x3f;
-const uint8_t kSyntaxXmlBit = 0x20;
-const uint8_t kSyntaxMarkupBit = 0x40;
-const uint8_t kSyntaxInCommentBit = 0x80;
-
-enum SyntaxType { kSyntaxNone = 0, kSyntaxC = 1, kSyntaxJava = 2, kSyntaxSql = 3, kSyntaxCss = 4, kSyntaxScript = 5, kSyntaxHelp = 8 };
 
 // The attribute codes the built-in colouring writes.
 enum SyntaxCode : char {
@@ -35,14 +28,6 @@ const int kSyntaxLineSize = 4096;
 const int kSyntaxNoState = -1;
 const int kSyntaxEndsInCode = 0;
 const int kSyntaxEndsInComment = 1;
-
-// An ASCII letter or digit, or '_'.
-inline bool isSyntaxWordChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// The attribute byte bits 0..6 of a text block from its name and first text line (or null).
-int syntaxTypeOf(const char *name, const char *firstLine);
 
 // Copies the word at the text (its first character whatever it is, then word characters) and
 // answers its length when it is at least minLength, below 40 and ends at a word boundary; else 0.

@@ -9,13 +9,13 @@
 #include "settings/config_table.h"
 #include "view/view_hooks.h"
 #include "log/message_log.h"
+#include "store/load_stats.h"
 #include "store/text_set.h"
 #include "core/counted_text_set.h"
 #include "core/numbers.h"
 #include "core/strings.h"
 #include "view/display_cache.h"
 
-IndentStats gIndentStats;
 ClipAutomation gClipAutomation;
 int32_t gBookmarkTargetIndex = -1;
 int32_t gMessageNesting;
@@ -188,22 +188,6 @@ bool inputPendingOrRecent(View *view) {
 bool configGetBool(int id) { return gConfigTable.getInt(id) != 0; }
 
 void configSetBool(int id, bool value) { gConfigTable.setInt(id, value ? 1 : 0); }
-
-void IndentStats::add(const char *line) {
-  if (lines >= 1000001) return;
-  lines++;
-  int blanks = 0;
-  while (blanks < 60 && line[blanks] == ' ') blanks++;
-  blankCounts[blanks]++;
-  if (!blanks) return;
-  for (int divisor = 3; divisor <= 8; divisor++) {
-    if (blanks % divisor) continue;
-    if (++divisorCounts[divisor] > bestCount) {
-      bestDivisor = divisor;
-      bestCount = divisorCounts[divisor];
-    }
-  }
-}
 
 int indentTabSize() {
   int best = gIndentStats.bestDivisor;

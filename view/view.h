@@ -759,9 +759,6 @@ struct View {
   // request; shown at the anchor named by link, or at its start without one.
   void showHelp(const char *link);
 
-  // Shared text of the status-message family.
-  static const char *showCodePageInfo(const char *text);
-
   // The setup dialog and the reload on activation (app/setup_dialog*). The status convention
   // holds: 0 done.
   int openSetup();
@@ -859,17 +856,4 @@ extern View gSpareView;
 extern int32_t gBookmarkTargetIndex;  // the view a bookmark click shows in, -1 none
 extern StringTable *gGlobalWordHighlights;
 
-// How loaded lines are indented, to choose the tab size.
-struct IndentStats {
-  int32_t blankCounts[100];
-  int32_t divisorCounts[9];  // indexed by the divisor, 3 to 8
-  int32_t bestDivisor;
-  int32_t bestCount;
-  int64_t lines;
-
-  void add(const char *line);
-  int64_t lineCount() const { return lines; }
-};
-
-extern IndentStats gIndentStats;
 int indentTabSize();

@@ -7,7 +7,9 @@
 #include <initializer_list>
 
 #include "settings/clipboard_holder.h"
+#include "settings/code_pages.h"
 #include "settings/config_file.h"
+#include "settings/config_keywords.h"
 #include "settings/config_table.h"
 #include "settings/fonts.h"
 #include "view/view_hooks.h"
@@ -17,7 +19,7 @@
 #include "core/host_callbacks.h"
 #include "core/numbers.h"
 #include "core/strings.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/interaction_state.h"
 #include "view/master_frame.h"
 #include "view/message_overlay.h"
@@ -116,7 +118,7 @@ void clipboardStatsText(char *buffer, int size) {
 }
 
 const char *tooltipText(const char *text) {
-  return strncmp(text, ":code:", 6) ? text : View::showCodePageInfo(text + 6);
+  return strncmp(text, ":code:", 6) ? text : showCodePageInfo(text + 6);
 }
 
 void View::initControls() {

@@ -8,7 +8,7 @@
 #include "view/interaction_state.h"
 #include "view/back_buffer.h"
 #include "view/builtin_pictures.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/cell_rows.h"
 #include "view/paint_layers.h"
 #include "view/pixel_image.h"

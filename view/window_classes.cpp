@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "settings/config_file.h"
+#include "settings/config_keywords.h"
 #include "log/message_log.h"
 #include "store/text_set.h"
 #include "core/strings.h"

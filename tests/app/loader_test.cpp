@@ -28,7 +28,7 @@
 #include "core/tables.h"
 #include "tests/settings/config_testing.h"
 #include "tests/test_paths.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/view.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "interact/mask_input.h"
 #include "interact/message_handler.h"
 #include "tests/interact/view_search_testing.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "interact/message_handler.h"
 #include "interact/view_timers.h"
 #include "tests/interact/view_search_testing.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/master_frame.h"
 #include "view/window_classes.h"
 

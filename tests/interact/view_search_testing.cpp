@@ -4,8 +4,9 @@
 
 #include "core/numbers.h"
 #include "settings/clipboard_holder.h"
+#include "settings/config_keywords.h"
 #include "store/text_set.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/master_frame.h"
 
 std::vector<TestFile> makeFiles(int files, int linesPerFile, const std::function<bool(int, int)> &marks) {

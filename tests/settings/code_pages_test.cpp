@@ -7,8 +7,6 @@
 
 #include "core/masks.h"
 #include "tests/settings/config_testing.h"
-#include "view/view.h"
-
 namespace {
 
 class CodePages : public ::testing::Test {
@@ -111,13 +109,13 @@ TEST_F(CodePages, InitNamesTheCodePageOrFallsBackTo1252) {
   clearMessageLog();
   gCodePageTable.init(1250);
   EXPECT_TRUE(logHas("using codepage 1250 (central europe)"));
-  EXPECT_STREQ("x\nusing codepage 1250 (central europe)", View::showCodePageInfo("x"));
+  EXPECT_STREQ("x\nusing codepage 1250 (central europe)", showCodePageInfo("x"));
   clearMessageLog();
   gCodePageTable.init(1251);
   EXPECT_TRUE(logHas("accent insensitive search may not work"));
   EXPECT_TRUE(logHas("because codepage 1251 is not supported."));
   EXPECT_EQ(textClassMask("a"), textClassMask("\xE4"));  // the 1252 groups stand in
-  EXPECT_STREQ("x\nnot supported with your codepage (1251)", View::showCodePageInfo("x"));
+  EXPECT_STREQ("x\nnot supported with your codepage (1251)", showCodePageInfo("x"));
 }
 
 TEST_F(CodePages, WordCharacters) {

@@ -16,7 +16,7 @@
 #include "core/file_helpers.h"
 #include "core/host_callbacks.h"
 #include "core/snapfile_writer.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/view.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "settings/config_file.h"
 #include "log/message_log.h"
 #include "store/text_set.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "log/message_log.h"
 #include "store/text_set.h"
 #include "tests/view/view_testing.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/view.h"
 
 namespace {

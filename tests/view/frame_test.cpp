@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "settings/config_file.h"
+#include "settings/config_keywords.h"
 #include "settings/config_table.h"
 #include "log/message_log.h"
 #include "tests/view/view_testing.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/master_frame.h"
 #include "view/view.h"
 #include "view/window_classes.h"

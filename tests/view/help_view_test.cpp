@@ -16,7 +16,7 @@
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"
 #include "view/builtin_pictures.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/master_frame.h"
 #include "view/pixel_image.h"
 #include "view/view.h"

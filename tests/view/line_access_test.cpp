@@ -7,6 +7,7 @@
 #include <string>
 
 #include "settings/config_table.h"
+#include "store/load_stats.h"
 #include "store/text_set.h"
 #include "tests/view/view_testing.h"
 #include "view/master_frame.h"

@@ -11,7 +11,7 @@
 #include "core/transfer_stats.h"
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/cell_rows.h"
 #include "view/loading_screen.h"
 #include "view/paint_layers.h"

@@ -12,7 +12,7 @@
 #include "interact/view_timers.h"
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/cell_rows.h"
 #include "view/master_frame.h"
 #include "view/message_overlay.h"

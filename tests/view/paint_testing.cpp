@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "settings/config_keywords.h"
 #include "settings/config_table.h"
 #include "settings/fonts.h"
 #include "tests/view/view_testing.h"

@@ -11,7 +11,7 @@
 #include "store/text_set.h"
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "interact/message_handler.h"
 #include "view/master_frame.h"
 #include "view/status_lines.h"

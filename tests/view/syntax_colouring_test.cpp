@@ -1,7 +1,7 @@
 #include "store/text_set.h"
 #include "view/syntax_builtin.h"
 #include "view/syntax_keywords.h"
-#include "view/syntax_languages.h"
+#include "settings/syntax_languages.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "core/host_callbacks.h"
 #include "tests/view/paint_testing.h"
 #include "tests/view/view_testing.h"
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 #include "view/cell_rows.h"
 #include "view/drawn_buttons.h"
 #include "interact/message_handler.h"

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "settings/config_file.h"
+#include "settings/config_keywords.h"
 #include "settings/config_table.h"
 #include "log/message_log.h"
 #include "core/numbers.h"

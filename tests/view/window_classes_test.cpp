@@ -2,6 +2,7 @@
 // start-up error box.
 #include <gtest/gtest.h>
 
+#include "settings/config_keywords.h"
 #include "tests/view/view_testing.h"
 #include "view/master_frame.h"
 #include "view/view.h"

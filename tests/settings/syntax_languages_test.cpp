@@ -1,4 +1,4 @@
-#include "view/syntax_languages.h"
+#include "settings/syntax_languages.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "store/text_set.h"
 #include "tests/settings/config_testing.h"
-#include "view/syntax_builtin.h"
+#include "store/syntax_type.h"
 
 namespace {
 

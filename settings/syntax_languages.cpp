@@ -1,4 +1,4 @@
-#include "view/syntax_languages.h"
+#include "settings/syntax_languages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "log/message_log.h"
 #include "store/text_block.h"
 #include "core/strings.h"
-#include "view/syntax_builtin.h"
+#include "store/syntax_type.h"
 
 const SyntaxColorRow gSyntaxColorTable[kSyntaxColors] = {
     {"shl-keys1", 1, 0x0000D0},   {"shl-keys2", 2, 0x0000D0},   {"shl-keys3", 3, 0x0000D0},

@@ -1,4 +1,4 @@
-#include "view/busy_mode.h"
+#include "store/busy_mode.h"
 
 std::atomic<int32_t> gBusyKind;
 std::atomic<View *> gBusyView;
