@@ -103,6 +103,12 @@ int printNote(const char *format, ...) {
 
 const char *lastErrorText() { return gErrorSeen.load(std::memory_order_relaxed) ? gErrorBuffer : ""; }
 
+void systemErrorText(unsigned long code, char *text, int size) {
+  text[0] = 0;
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, size, nullptr);
+  cutLineEnd(text);
+}
+
 int printSystemError(const char *operation) {
   int cerno = errno;
   DWORD werno = GetLastError();
@@ -110,10 +116,8 @@ int printSystemError(const char *operation) {
     printNote("the target volume may have no space left on the device.\n");
     printNote("if the target is a network drive, a file size limit may apply.\n");
   }
-  char systemText[1024] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, werno, 0, systemText,
-                 sizeof systemText, nullptr);
-  cutLineEnd(systemText);
+  char systemText[1024];
+  systemErrorText(werno, systemText, sizeof systemText);
   gStatusLine.clear();
   setTextColor(gColorWarning);
   fprintf(stderr, "cerno: %d,%s\n", cerno, strerror(cerno));

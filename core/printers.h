@@ -8,6 +8,8 @@ int printWarning(const char *format, ...) __attribute__((format(gnu_printf, 1, 2
 int printNote(const char *format, ...) __attribute__((format(gnu_printf, 1, 2)));
 const char *lastErrorText();
 int printSystemError(const char *operation);
+// The system's text for an error code, without its line end; empty when it has none.
+void systemErrorText(unsigned long code, char *text, int size);
 int afterErrorPause();
 int printConsole(const char *format, ...) __attribute__((format(gnu_printf, 1, 2)));
 

@@ -246,14 +246,13 @@ bool runLineScan(const LineScan *scan, YieldCheck *yield, ScanTotals *totals) {
   gThreads.stop.store(false, std::memory_order_relaxed);
   gThreads.nextPiece.store(0, std::memory_order_relaxed);
   if (threads > 1) publish(scan, threads);
-  bool done = takePieces(scan, &gScanners[0], scan->densityBar, yield);
-  if (!done) gThreads.stop.store(true, std::memory_order_relaxed);
+  if (!takePieces(scan, &gScanners[0], scan->densityBar, yield)) gThreads.stop.store(true, std::memory_order_relaxed);
   if (threads > 1) {
     withdraw(yield);
     mergeDensity(scan, threads);
   }
   mergePieces(totals);
-  return done && !gThreads.stop.load(std::memory_order_relaxed);
+  return !gThreads.stop.load(std::memory_order_relaxed);
 }
 
 void markDensityCell(uint8_t *bar, int height, int line, int total) {

@@ -13,6 +13,7 @@
 #include "settings/clipboard_holder.h"
 #include "settings/config_file.h"
 #include "log/message_log.h"
+#include "core/printers.h"
 #include "core/strings.h"
 #include "interact/message_handler.h"
 #include "view/master_frame.h"
@@ -149,12 +150,12 @@ const char *nextWord(const char *p, char *word, int size) {
   return p;
 }
 
-const char *systemErrorText(DWORD code) {
+// The system's reason for a failure, as a status line ends it: without its full stop.
+const char *failureReason(DWORD code) {
   static char text[200];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                sizeof text, nullptr);
-  while (length && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == '.')) length--;
-  text[length] = 0;
+  systemErrorText(code, text, sizeof text);
+  size_t length = strlen(text);
+  while (length && text[length - 1] == '.') text[--length] = 0;
   if (!length) snprintf(text, sizeof text, "system error %lu", (unsigned long)code);
   return text;
 }
@@ -169,7 +170,7 @@ int runProgram(View *view, const char *text, const char **error) {
   if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     char program[kValueSize];
     nextWord(skipChars(text, kBlanks), program, sizeof program);
-    snprintf(gErrorText, sizeof gErrorText, "cannot start %.60s: %s", program, systemErrorText(GetLastError()));
+    snprintf(gErrorText, sizeof gErrorText, "cannot start %.60s: %s", program, failureReason(GetLastError()));
     *error = gErrorText;
     return 5;
   }
