@@ -9,6 +9,7 @@
 
 #include "core/console_ctrl.h"
 #include "core/options.h"
+#include "core/output_buffer.h"
 #include "core/printers.h"
 #include "core/status_line.h"
 #include "core/strings.h"
@@ -22,6 +23,7 @@ uint8_t gColorOutput = 1;
 uint8_t gHelpColor = 1;
 uint8_t gHtmlOutput = 0;
 bool gConsoleAvailable = false;
+bool gStatusConsole = false;
 
 static HANDLE gConsoleOut = nullptr;
 static WORD gSavedAttributes = 0;
@@ -32,9 +34,11 @@ static int gConsoleWidth = 0;
 
 static const int kFormatLimit = 4096;
 
+static void emit(const char *text) { writeStdout(text, strlen(text)); }
+
 static void closeHtmlFont() {
-  if (gHtmlFontOpen) fputs("</font>", stdout);
-  if (gHtmlBoldOpen) fputs("</b>", stdout);
+  if (gHtmlFontOpen) emit("</font>");
+  if (gHtmlBoldOpen) emit("</b>");
   gHtmlFontOpen = gHtmlBoldOpen = false;
 }
 
@@ -43,7 +47,7 @@ static void setHtmlColor(int code) {
   if (code == -1) return;
   gHtmlFontOpen = true;
   if (code == 1 || (code & 16)) {
-    fputs("<b>", stdout);
+    emit("<b>");
     gHtmlBoldOpen = true;
   }
   int bright = code & 1;
@@ -51,7 +55,9 @@ static void setHtmlColor(int code) {
   if (code & 2) rgb += bright ? 0xFF0000 : 0x990000;
   if (code & 4) rgb += bright ? 0xFF00 : 0x9900;
   if (code & 8) rgb += bright ? 0xFF : 0x99;
-  printf("<font color=\"%06X\">", rgb);
+  char tag[32];
+  snprintf(tag, sizeof tag, "<font color=\"%06X\">", rgb);
+  emit(tag);
 }
 
 static void setConsoleColor(int code) {
@@ -177,21 +183,22 @@ char colorNameToCode(const char *name, char fallback) {
 }
 
 void printHtmlEscaped(const char *text, int length) {
+  int start = 0;
   for (int i = 0; i < length; i++) {
-    switch (text[i]) {
-      case '&': fputs("&amp;", stdout); break;
-      case '<': fputs("&lt;", stdout); break;
-      case '>': fputs("&gt;", stdout); break;
-      default: putchar(text[i]); break;
-    }
+    const char *escape = text[i] == '&' ? "&amp;" : text[i] == '<' ? "&lt;" : text[i] == '>' ? "&gt;" : nullptr;
+    if (!escape) continue;
+    writeStdout(text + start, i - start);
+    emit(escape);
+    start = i + 1;
   }
+  writeStdout(text + start, length - start);
 }
 
 void printColored(const char *text, const char *attributes, bool addLineEnd) {
   int length = static_cast<int>(strlen(text));
   if (static_cast<int>(strlen(attributes)) < length) {
-    fputs(text, stdout);
-    if (addLineEnd) putchar('\n');
+    writeStdout(text, length);
+    if (addLineEnd) emit("\n");
     return;
   }
   for (int start = 0; start < length;) {
@@ -201,11 +208,11 @@ void printColored(const char *text, const char *attributes, bool addLineEnd) {
     if (gHtmlOutput)
       printHtmlEscaped(text + start, end - start);
     else
-      fwrite(text + start, 1, end - start, stdout);
+      writeStdout(text + start, end - start);
     start = end;
   }
   setTextColor(-1);
-  if (addLineEnd) putchar('\n');
+  if (addLineEnd) emit("\n");
 }
 
 struct Markup {
@@ -410,6 +417,9 @@ void initConsole() {
   readConsoleConfig();
   const char *colors = getenv("PXK_COLORS");
   if (colors) parseColorConfig(colors);
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode;
+  gStatusConsole = error && error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode);
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (out == INVALID_HANDLE_VALUE || !out || !GetConsoleScreenBufferInfo(out, &info)) {

@@ -12,7 +12,8 @@ extern int gUpperColorBase; // base bit of the upper-case colour letters ("dark"
 extern uint8_t gColorOutput;
 extern uint8_t gHelpColor;
 extern uint8_t gHtmlOutput;
-extern bool gConsoleAvailable;
+extern bool gConsoleAvailable;  // standard output is a console
+extern bool gStatusConsole;     // standard error is a console: the status line is drawn there
 
 void setTextColor(int code);
 void parseColorConfig(const char *text);

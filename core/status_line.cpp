@@ -8,6 +8,7 @@
 #include "core/init_order.h"
 #include "core/numbers.h"
 #include "core/options.h"
+#include "core/output_buffer.h"
 #include "core/strings.h"
 
 StatusLine gStatusLine PXK_LIB_GLOBAL;
@@ -77,7 +78,8 @@ void StatusLine::progress(int64_t maximum, int64_t current, const char *) {
   update();
 }
 
-bool StatusLine::suppressed() const { return !gConsoleAvailable || gOptions.quiet || gOptions.noProgress; }
+// The line is drawn on standard error and only on a console: a redirected run pays nothing.
+bool StatusLine::suppressed() const { return !gStatusConsole || gOptions.quiet || gOptions.noProgress; }
 
 void StatusLine::update() {
   if (suppressed() || getTickCount64() - lastDrawTick < kRedrawInterval) return;
@@ -91,6 +93,16 @@ void StatusLine::setAndDraw(const char *newVerb, const char *newObject, const ch
   draw();
 }
 
+// Text on the line in a role colour, or in the console's own colours for -1.
+static void drawText(int color, const char *format, ...) __attribute__((format(gnu_printf, 2, 3)));
+static void drawText(int color, const char *format, ...) {
+  setTextColor(color);
+  va_list args;
+  va_start(args, format);
+  vfprintf(stderr, format, args);
+  va_end(args);
+}
+
 // Prints the verb column and answers its width on screen.
 int StatusLine::drawVerb() {
   if (!verb[0]) return 0;
@@ -98,10 +110,12 @@ int StatusLine::drawVerb() {
   while (width > 3 && verb[width - 1] == ' ') width--;
   if (width < 3) width = 3;
   if (percent[0]) {
-    printx("<head>%-*.*s %s<def>", width, width, verb, percent);
+    drawText(gColorHead, "%-*.*s %s", width, width, verb, percent);
     return width + 1 + static_cast<int>(strlen(percent));
   }
-  printx("<head>%-*.*s <time>%c<def> ", width, width, verb, (spinCounter & 1) ? '.' : ' ');
+  drawText(gColorHead, "%-*.*s ", width, width, verb);
+  drawText(gColorTime, "%c", (spinCounter & 1) ? '.' : ' ');
+  drawText(-1, " ");
   return width + 3;
 }
 
@@ -119,19 +133,17 @@ void StatusLine::draw() {
   spinCounter++;
   int length = drawVerb();
   if (objectLength > width)
-    ::printf("...%s ", object + objectLength - (width - 3));
+    drawText(-1, "...%s ", object + objectLength - (width - 3));
   else
-    ::printf("%-*s ", width, object);
+    drawText(-1, "%-*s ", width, object);
   length += width + 1;
   if (showInfo && info[0]) {
-    setTextColor(gColorTime);
-    fputs(info, stdout);
+    drawText(gColorTime, "%s", info);
     setTextColor(-1);
     length += static_cast<int>(strlen(info));
   }
-  if (drawn > length) ::printf("%*s", drawn - length, "");
-  putchar('\r');
-  fflush(stdout);
+  if (drawn > length) fprintf(stderr, "%*s", drawn - length, "");
+  fputc('\r', stderr);
   drawn = length;
   lastDrawTick = getTickCount64();
 }
@@ -140,11 +152,11 @@ void StatusLine::finish(int flags) {
   if (!suppressed()) {
     if (flags & 2) {
       erase();
-      ::printf("%s\n", object);
+      fprintf(stderr, "%s\n", object);
     } else {
       if (flags & 4) strcopy(percent, " ", sizeof percent);
       draw();
-      putchar('\n');
+      fputc('\n', stderr);
     }
   }
   drawn = 0;
@@ -156,7 +168,7 @@ void StatusLine::printf(const char *format, ...) {
   vsnprintf(printfBuffer, sizeof printfBuffer, format, args);
   va_end(args);
   clear();
-  fputs(printfBuffer, stdout);
+  writeStdout(printfBuffer, strlen(printfBuffer));
 }
 
 void StatusLine::setInfo(const char *format, ...) {
@@ -174,8 +186,7 @@ void StatusLine::clear() {
 
 void StatusLine::erase() {
   if (drawn <= 0 || drawn >= kMaxErasable) return;
-  ::printf("%*s\r", drawn, "");
-  fflush(stdout);
+  fprintf(stderr, "%*s\r", drawn, "");
   drawn = 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one-line console status line: a verb, an object (a file name) and an info or percent
-// column, redrawn in place at most every 500 ms. It draws only on a set-up console.
+// column, redrawn in place at most every 500 ms. It draws on standard error, and only when
+// that is a console.
 #include <cstdint>
 
 class StatusLine {

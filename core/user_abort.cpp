@@ -8,6 +8,7 @@
 #include "core/console.h"
 #include "core/file_helpers.h"
 #include "core/host_callbacks.h"
+#include "core/output_buffer.h"
 #include "core/status_line.h"
 
 int peekConsoleKey(int kind) {
@@ -23,6 +24,8 @@ int peekConsoleKey(int kind) {
 }
 
 bool userAbort(bool quiet, bool wait) {
+  // Every file passes here: output nobody reads any more ends the run as a stop would.
+  endRunIfOutputFailed();
   if (gAbortFlag.load(std::memory_order_relaxed)) return true;
   if (!gConsoleAvailable || peekConsoleKey(0) != VK_ESCAPE) return false;
   static bool reported = false;

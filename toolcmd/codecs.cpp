@@ -1,16 +1,34 @@
 #include "toolcmd/codecs.h"
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "core/chunked_io.h"
 #include "core/options.h"
+#include "core/output_buffer.h"
 #include "core/printers.h"
 #include "core/strings.h"
 #include "toolcmd/tool_checks.h"
 
 namespace {
 
-const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Each character's place in the alphabet plus one, 0 for the others: looked up, not searched.
+struct Base64Values {
+  uint8_t of[256];
+};
+constexpr Base64Values base64Values() {
+  Base64Values values = {};
+  for (int i = 0; kBase64Alphabet[i]; i++) values.of[static_cast<unsigned char>(kBase64Alphabet[i])] = i + 1;
+  return values;
+}
+constexpr Base64Values kBase64Values = base64Values();
 const char kUrlSpecials[] = "\"<>%\\^[]`+$,@:;/!#?=&";
 
 char escapedChar(char c, int flags) {
@@ -95,27 +113,108 @@ void base64EncodeBlock(const unsigned char *in, char *out, int valid) {
   out[3] = valid > 2 ? kBase64Alphabet[b2 & 63] : '=';
 }
 
-int base64Encode(const unsigned char *source, int length, char *destination, int size, int lineLength) {
-  int used = 0, groups = 0, groupsPerLine = lineLength / 4;
+namespace {
+
+// The groups of a line and those still to go in the current one; a line of no groups ends
+// only with the text.
+struct Base64Line {
+  int groups, left;
+};
+
+// The encoding of length bytes with CR LF after every full line and, when the text ends with
+// them, after the last group; the characters written, or -1 when the destination is too small.
+int encodeGroups(const unsigned char *source, int length, bool textEnds, char *destination, int size,
+                 Base64Line *line) {
+  int used = 0;
   for (int i = 0; i < length; i += 3) {
-    if (used + 4 > size - 1) return 9;
+    if (used + 4 > size - 1) return -1;
     base64EncodeBlock(source + i, destination + used, length - i < 3 ? length - i : 3);
     used += 4;
-    bool lineFull = groupsPerLine > 0 && ++groups % groupsPerLine == 0;
-    if ((lineFull || i + 3 >= length) && size - used >= 3) {
+    bool lineFull = line->groups > 0 && --line->left == 0;
+    if (lineFull) line->left = line->groups;
+    if ((lineFull || (textEnds && i + 3 >= length)) && size - used >= 3) {
       destination[used++] = '\r';
       destination[used++] = '\n';
     }
   }
-  if (used >= size) return 9;
+  if (used >= size) return -1;
   destination[used] = 0;
-  return 0;
+  return used;
 }
 
-int base64CharValue(unsigned char c) {
-  const char *at = c ? strchr(kBase64Alphabet, c) : nullptr;
-  return at ? static_cast<int>(at - kBase64Alphabet) + 1 : 0;
+// Counts the alphabet characters of a text: a cut after a multiple of four of them splits
+// no group.
+int wholeGroupsEnd(const char *text, int length) {
+  int characters = 0;
+  for (int i = 0; i < length; i++) characters += kBase64Values.of[static_cast<unsigned char>(text[i])] != 0;
+  int excess = characters % 4, end = length;
+  while (excess > 0)
+    if (kBase64Values.of[static_cast<unsigned char>(text[--end])]) excess--;
+  return end;
 }
+
+// A file is coded piece by piece through buffers used again and again: a whole file in
+// fresh memory costs a page fault every few kilobytes.
+const int kStreamPiece = 3 << 18;
+
+}  // namespace
+
+int base64Encode(const unsigned char *source, int length, char *destination, int size, int lineLength) {
+  Base64Line line = {lineLength / 4, lineLength / 4};
+  return encodeGroups(source, length, true, destination, size, &line) < 0 ? 9 : 0;
+}
+
+int base64EncodeFile(FILE *file, int lineLength) {
+  Base64Line line = {lineLength / 4, lineLength / 4};
+  int room = kStreamPiece / 3 * 4 * 2 + 8;  // every group may end a line
+  unsigned char *piece = static_cast<unsigned char *>(malloc(kStreamPiece));
+  char *text = static_cast<char *>(malloc(room));
+  int rc = piece && text ? 0 : printError("out of memory\n") + 9;
+  StdoutBuffering buffering;
+  for (int got = kStreamPiece; !rc && got == kStreamPiece;) {
+    got = static_cast<int>(readBlock(piece, kStreamPiece, file));
+    int next = got == kStreamPiece ? fgetc(file) : EOF;
+    if (next != EOF) ungetc(next, file);
+    int length = encodeGroups(piece, got, next == EOF, text, room, &line);
+    // Standard output's text mode gives the line ends their CRs again.
+    for (const char *c = text; length > 0 && *c;) {
+      size_t run = strcspn(c, "\r");
+      writeStdout(c, run);
+      c += run + (c[run] == '\r');
+    }
+  }
+  if (!rc && ferror(file)) rc = printError("cannot read the whole file\n") + 9;
+  free(piece);
+  free(text);
+  return rc;
+}
+
+int base64DecodeFile(FILE *file) {
+  char *piece = static_cast<char *>(malloc(kStreamPiece + 4));
+  unsigned char *bytes = static_cast<unsigned char *>(malloc(kStreamPiece / 4 * 3 + 3));
+  int rc = piece && bytes ? 0 : printError("out of memory\n") + 9;
+  fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+  StdoutBuffering buffering;
+  // Up to three characters of a group wait in front of the next piece; the other bytes
+  // among them are passed over here, as the decoder would pass them over there.
+  for (int held = 0, got = kStreamPiece; !rc && got == kStreamPiece;) {
+    got = static_cast<int>(readBlock(piece + held, kStreamPiece, file));
+    int length = held + got, end = got == kStreamPiece ? wholeGroupsEnd(piece, length) : length;
+    int written = base64Decode(piece, end, bytes, kStreamPiece / 4 * 3 + 3);
+    if (written < 0) rc = printError("cannot decode\n") + 9;
+    if (written > 0) writeStdout(reinterpret_cast<char *>(bytes), static_cast<size_t>(written));
+    held = 0;
+    for (int i = end; i < length; i++)
+      if (kBase64Values.of[static_cast<unsigned char>(piece[i])]) piece[held++] = piece[i];
+  }
+  if (!rc && ferror(file)) rc = printError("cannot read the whole file\n") + 9;
+  free(piece);
+  free(bytes);
+  return rc;
+}
+
+int base64CharValue(unsigned char c) { return kBase64Values.of[c]; }
 
 void base64DecodeBlock(const int *values, unsigned char *out) {
   out[0] = static_cast<unsigned char>(values[0] << 2 | values[1] >> 4);
@@ -126,6 +225,18 @@ void base64DecodeBlock(const int *values, unsigned char *out) {
 int base64Decode(const char *source, int length, unsigned char *destination, int size) {
   int values[4] = {0, 0, 0, 0}, count = 0, used = 0;
   for (int i = 0; i <= length; i++) {
+    // A whole group of four alphabet characters, the usual case, goes across at once.
+    if (count == 0 && length - i >= 4 && size - used >= 3) {
+      const unsigned char *at = reinterpret_cast<const unsigned char *>(source + i);
+      int group[4];
+      for (int k = 0; k < 4; k++) group[k] = kBase64Values.of[at[k]] - 1;
+      if ((group[0] | group[1] | group[2] | group[3]) >= 0) {
+        base64DecodeBlock(group, destination + used);
+        used += 3;
+        i += 3;
+        continue;
+      }
+    }
     int value = i < length ? base64CharValue(static_cast<unsigned char>(source[i])) : 0;
     if (value) values[count++] = value - 1;
     if (count < 4 && i < length) continue;

@@ -1,6 +1,7 @@
 #pragma once
 // Text codecs of the file-tool commands: backslash escapes of formats and destinations,
 // percent coding of URL text, and base64.
+#include <cstdio>
 
 // Flag of decodeFormatEscapes: "\," gives a comma.
 enum { kEscapeComma = 1 };
@@ -19,3 +20,7 @@ int base64CharValue(unsigned char c);
 void base64DecodeBlock(const int *values, unsigned char *out);
 // The number of bytes written, or -1 when the destination is too small.
 int base64Decode(const char *source, int length, unsigned char *destination, int size);
+// A file's encoding or decoding to standard output, the same as of the whole file at once;
+// 0, or 9 after the error.
+int base64EncodeFile(FILE *file, int lineLength);
+int base64DecodeFile(FILE *file);

@@ -9,6 +9,7 @@
 #include "core/file_helpers.h"
 #include "core/numbers.h"
 #include "core/options.h"
+#include "core/output_buffer.h"
 #include "core/printers.h"
 #include "core/status_line.h"
 #include "core/strings.h"
@@ -40,6 +41,13 @@ int hexColumn(int start, int i) { return start + 2 * i + i / 4; }
 
 void putText(char *line, int column, const char *text) { memcpy(line + column, text, strlen(text)); }
 
+// Two upper-case hex digits, without a format call for every byte.
+void putHex(char *at, uint8_t byte) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  at[0] = kDigits[byte >> 4];
+  at[1] = kDigits[byte & 15];
+}
+
 void sendLine(const char *line, const char *attributes) {
   if (gCommandChain.collectText)
     gCommandChain.addText(line, attributes, 0);
@@ -58,8 +66,7 @@ void classicLine(const uint8_t *bytes, int count, int64_t offset) {
   bool markEnds = gOptions.tool.hexMarkLineEnds;
   for (int i = 0; i < count; i++) {
     int column = hexColumn(2, i);
-    snprintf(digits, sizeof digits, "%02X", bytes[i]);
-    putText(line, column, digits);
+    putHex(line + column, bytes[i]);
     bool shown = isShown(bytes[i]);
     line[layout.charColumn + i] = shown ? static_cast<char>(bytes[i]) : '.';
     if (shown) marks[layout.charColumn + i] = 'i';
@@ -74,30 +81,51 @@ void classicLine(const uint8_t *bytes, int count, int64_t offset) {
   sendLine(line, marks);
 }
 
+// A line of at most kLineSize characters (what does not fit is cut off) and its line end.
+struct ListText {
+  char text[kLineSize + 2];
+  int length;
+
+  void add(const char *piece, int pieceLength) {
+    int take = pieceLength < kLineSize - length ? pieceLength : kLineSize - length;
+    memcpy(text + length, piece, take);
+    length += take;
+  }
+};
+
 // Modes 1 to 4: one line of digits, a list of values, or the text bytes.
 void listLine(const uint8_t *bytes, int count, bool lastLine) {
-  char line[kLineSize + 1] = "";
+  ListText line;
+  line.length = 0;
   int mode = gOptions.tool.hexMode;
+  char piece[64];
   for (int i = 0; i < count; i++) {
     if (mode == 1) {
-      strcatf(line, sizeof line, "%02X", bytes[i]);
-    } else if (mode == 2 || mode == 3) {
-      strcatf(line, sizeof line, mode == 2 ? "0x%02X," : "%u,", bytes[i]);
+      putHex(piece, bytes[i]);
+      line.add(piece, 2);
+    } else if (mode == 2) {
+      piece[0] = '0', piece[1] = 'x', piece[4] = ',';
+      putHex(piece + 2, bytes[i]);
+      line.add(piece, 5);
+    } else if (mode == 3) {
+      line.add(piece, snprintf(piece, sizeof piece, "%u,", bytes[i]));
     } else if (!bytes[i]) {
-      strcatf(line, sizeof line, " [binary, skipping %u bytes]\n", static_cast<unsigned>(count - i));
+      line.add(piece, snprintf(piece, sizeof piece, " [binary, skipping %u bytes]\n", static_cast<unsigned>(count - i)));
       break;
     } else if (bytes[i] == '\t' || bytes[i] == '\n' || bytes[i] == '\r' || bytes[i] >= 32) {
-      strcatf(line, sizeof line, "%c", bytes[i]);
+      line.add(reinterpret_cast<const char *>(bytes + i), 1);
     }
   }
   int flags = gOptions.tool.hexCommaFlags;
-  size_t length = strlen(line);
-  if ((mode == 2 || mode == 3) && length && line[length - 1] == ',' && ((flags & 2) || ((flags & 1) && lastLine)))
-    line[length - 1] = 0;
+  if ((mode == 2 || mode == 3) && line.length && line.text[line.length - 1] == ',' &&
+      ((flags & 2) || ((flags & 1) && lastLine)))
+    line.length--;
+  if (mode != 4 && !gCommandChain.collectText) line.text[line.length++] = '\n';
+  line.text[line.length] = 0;
   if (gCommandChain.collectText)
-    gCommandChain.addText(line, "", mode == 4 ? 1 : 0);
+    gCommandChain.addText(line.text, "", mode == 4 ? 1 : 0);
   else
-    printf(mode == 4 ? "%s" : "%s\n", line);
+    writeStdout(line.text, line.length);
 }
 
 void dumpHeader(const char *name) {
@@ -158,6 +186,7 @@ int hexDumpFile(const char *name, const char *memory, int64_t memoryLength) {
   }
   int lineBytes = bytesPerLine();
   uint8_t block[1024];
+  StdoutBuffering buffering;
   for (;;) {
     int want = lineBytes;
     if (end >= 0 && end - offset < want) want = static_cast<int>(end - offset);
@@ -191,10 +220,8 @@ int hexCompareLines(const uint8_t *first, const uint8_t *second, int64_t length,
     for (int i = 0; i < count; i++) {
       uint8_t a = first[at + i], b = second[at + i];
       int hexA = hexColumn(layout.firstHex, i), hexB = hexColumn(layout.secondHex, i);
-      snprintf(digits, sizeof digits, "%02X", a);
-      putText(line, hexA, digits);
-      snprintf(digits, sizeof digits, "%02X", b);
-      putText(line, hexB, digits);
+      putHex(line + hexA, a);
+      putHex(line + hexB, b);
       line[layout.firstChar + i] = isShown(a) ? static_cast<char>(a) : '.';
       line[layout.secondChar + i] = isShown(b) ? static_cast<char>(b) : '.';
       if (isShown(a)) marks[layout.firstChar + i] = 'i';

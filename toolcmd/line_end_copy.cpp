@@ -8,6 +8,7 @@
 #include "core/file_status.h"
 #include "core/masks.h"
 #include "core/options.h"
+#include "core/output_buffer.h"
 #include "core/printers.h"
 #include "core/status_line.h"
 #include "core/tables.h"
@@ -42,13 +43,15 @@ int writeFileCopy(const char *name, const char *outName) {
   if (!out) return printError("cannot %swrite %s\n", overwrite ? "over" : "", target) + 9;
   int mode = gOptions.tool.lineEndMode;
   const char *lineEnd = (mode & 2) ? "\r\n" : (mode & 1) ? "\n" : "";
+  OutputBuffer written(out);
   TextLines lines(text, size);
   const char *line;
   int64_t length;
   while (lines.next(&line, &length)) {
-    fwrite(line, 1, static_cast<size_t>(length), out);
-    fputs(lineEnd, out);
+    written.write(line, static_cast<size_t>(length));
+    written.text(lineEnd);
   }
+  written.flush();
   int rc = rewrite.commit();
   if (!gOptions.quiet) gStatusLine.finish(0);
   if (rc) return printToolError("fwrite", "failed to write %s   \n", target) + 9;

@@ -13,6 +13,7 @@
 #include "core/file_set.h"
 #include "core/file_status.h"
 #include "core/options.h"
+#include "core/output_buffer.h"
 #include "core/printers.h"
 #include "core/status_line.h"
 #include "core/strings.h"
@@ -91,7 +92,7 @@ int loadForDetab(const char *name, char **text, int64_t *size) {
 }
 
 // Writes the line with runs of blanks that end at a tab stop as tabs; the tabs written.
-int entabLine(const char *line, int64_t length, FILE *out) {
+int entabLine(const char *line, int64_t length, OutputBuffer *out) {
   int size = tabSize(), tabs = 0;
   int64_t column = 0;
   for (int64_t i = 0; i < length;) {
@@ -101,14 +102,14 @@ int entabLine(const char *line, int64_t length, FILE *out) {
       int64_t run = 0;
       while (i + run < length && line[i + run] == ' ' && column + run < stop) run++;
       if (column + run == stop) {
-        if (out) fputc('\t', out);
+        if (out) out->put('\t');
         tabs++;
         i += run;
         column = stop;
         continue;
       }
     }
-    if (out) fputc(c, out);
+    if (out) out->put(c);
     column = c == '\t' ? stop : column + 1;
     i++;
   }
@@ -186,6 +187,7 @@ int detabFile(const char *name, const char *outName) {
   FILE *out = apply ? rewrite.open(target, "wb") : nullptr;
   if (apply && !out) return printError("cannot %swrite %s\n", outName ? "" : "over", target) + 9;
   int size8 = tabSize();
+  OutputBuffer written(out);
   TextLines lines(text, size);
   const char *line;
   int64_t length;
@@ -203,9 +205,11 @@ int detabFile(const char *name, const char *outName) {
       if (!expanded) return printError("out of memory\n") + 9;
     }
     expandTabs(line, static_cast<int>(length), expanded, static_cast<int>(capacity), size8);
-    if (out) fprintf(out, "%s%s", expanded, lines.ending);
+    written.text(expanded);
+    written.text(lines.ending);
   }
   free(expanded);
+  written.flush();
   if (apply && rewrite.commit()) return printToolError("fwrite", "failed to write %s   \n", target) + 9;
   t.tabsReplaced += tabs;
   gStatusLine.setInfo("% 5lld tabs", static_cast<long long>(tabs));
@@ -227,13 +231,15 @@ int entabFile(const char *name, const char *outName) {
   FileRewrite rewrite;
   FILE *out = apply ? rewrite.open(target, "wb") : nullptr;
   if (apply && !out) return printError("cannot overwrite %s\n", target) + 9;
+  OutputBuffer written(out);
   TextLines lines(text, size);
   const char *line;
   int64_t length;
   while (lines.next(&line, &length)) {
-    gOptions.tool.tabsReplaced += entabLine(line, length, out);
-    if (out) fputs(lines.ending, out);
+    gOptions.tool.tabsReplaced += entabLine(line, length, out ? &written : nullptr);
+    written.text(lines.ending);
   }
+  written.flush();
   if (apply && rewrite.commit()) return printError("cannot overwrite %s\n", target) + 9;
   return 0;
 }

@@ -107,6 +107,7 @@ class LibraryStateTest : public ::testing::Test {
     gColonNegation = false;
     gHtmlOutput = 0;
     gConsoleAvailable = false;
+    gStatusConsole = false;
   }
 };
 

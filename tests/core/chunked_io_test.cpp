@@ -64,10 +64,10 @@ class ChunkedIoTest : public LibraryStateTest {
     gNow = 0;
     gTicksUntilAbort = 0;
     gStatusLine.set("read", "big.bin", nullptr, 4 | 16);
-    gConsoleAvailable = true;
+    gStatusConsole = true;
   }
   void TearDown() override {
-    OutputCapture erased(stdout);
+    OutputCapture erased(stderr);
     gStatusLine.clear();
     erased.text();
     LibraryStateTest::TearDown();
@@ -86,7 +86,7 @@ TEST_F(ChunkedIoTest, ReadsInChunksWithProgressAndDigest) {
   FILE *file = fopen(path().c_str(), "rb");
   ASSERT_NE(nullptr, file);
   PXKMD5 digest;
-  OutputCapture out(stdout);
+  OutputCapture out(stderr);
   EXPECT_EQ(kFileSize, readChunked(buffer.data(), kFileSize, file, kFileSize, 0, &digest));
   std::string drawn = out.text();
   fclose(file);
@@ -105,7 +105,7 @@ TEST_F(ChunkedIoTest, StopRequestBetweenChunksEndsTheRead) {
   FILE *file = fopen(path().c_str(), "rb");
   ASSERT_NE(nullptr, file);
   gTicksUntilAbort = 1;
-  OutputCapture out(stdout);
+  OutputCapture out(stderr);
   EXPECT_EQ(10000000, readChunked(buffer.data(), kFileSize, file, kFileSize, 0, nullptr));
   out.text();
   gAbortFlag = false;
@@ -131,7 +131,7 @@ TEST_F(ChunkedIoTest, WritesInChunksWithDigest) {
   FILE *file = fopen(target.c_str(), "wb");
   ASSERT_NE(nullptr, file);
   PXKMD5 digest;
-  OutputCapture out(stdout);
+  OutputCapture out(stderr);
   EXPECT_EQ(kFileSize, writeChunked(gContent.data(), kFileSize, file, kFileSize, 100, &digest));
   EXPECT_NE(std::string::npos, out.text().find("read 100% big.bin"));
   EXPECT_EQ(kFileSize, _ftelli64(file));

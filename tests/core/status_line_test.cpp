@@ -14,7 +14,8 @@ namespace {
 int64_t gNow = 0;
 int64_t fakeTick() { return gNow; }
 
-// Drawing tests pretend a console was set up; output goes to a captured standard output.
+// Drawing tests pretend standard error is a console; the line is drawn on a captured standard
+// error.
 class StatusLineTest : public LibraryStateTest {
  protected:
   void SetUp() override {
@@ -72,9 +73,9 @@ TEST_F(StatusLineTest, ColumnWidths) {
 }
 
 TEST_F(StatusLineTest, DrawsAtMostEvery500Ms) {
-  gConsoleAvailable = true;
+  gStatusConsole = true;
   StatusLine line;
-  OutputCapture out(stdout);
+  OutputCapture out(stderr);
   line.set("snap", "file.txt", "3 files", 0);
   gNow = 1499;
   line.update();
@@ -93,10 +94,10 @@ TEST_F(StatusLineTest, DrawsAtMostEvery500Ms) {
 }
 
 TEST_F(StatusLineTest, LongObjectShowsItsTail) {
-  gConsoleAvailable = true;
+  gStatusConsole = true;
   StatusLine line;
   line.setWidth(40);
-  OutputCapture out(stdout);
+  OutputCapture out(stderr);
   line.set("get", "c:\\folder\\subfolder\\name-0123.txt", nullptr, 4);
   line.drawNow();
   line.setWithProgress("load", "short", 100, 50, "bytes");
@@ -107,26 +108,27 @@ TEST_F(StatusLineTest, LongObjectShowsItsTail) {
 }
 
 TEST_F(StatusLineTest, WideLineIsNotErased) {
-  gConsoleAvailable = true;
+  gStatusConsole = true;
   StatusLine line;
   line.setWidth(500);
   line.set("snap", "f", nullptr, 4);
-  OutputCapture out(stdout);
+  OutputCapture out(stderr);
   line.drawNow();
   size_t drawnText = out.text().size();
   EXPECT_EQ(487, line.drawnLength());
   EXPECT_EQ(488u, drawnText);
-  OutputCapture after(stdout);
+  OutputCapture after(stderr);
   line.erase();
   EXPECT_EQ("", after.text());
   EXPECT_EQ(487, line.drawnLength());
 }
 
 TEST_F(StatusLineTest, FinishAndPrintf) {
-  gConsoleAvailable = true;
+  gStatusConsole = true;
   StatusLine line;
   line.setWidth(40);
   OutputCapture out(stdout);
+  OutputCapture err(stderr);
   line.set("snap", "a.txt", nullptr, 4);
   line.drawNow();
   line.finish(2);
@@ -135,14 +137,16 @@ TEST_F(StatusLineTest, FinishAndPrintf) {
   line.printf("n=%d\n", 5);
   std::string drawnA = "snap . a.txt" + blanks(14) + " \r";
   std::string drawnB = "snap   b.txt" + blanks(14) + " \r";
-  EXPECT_EQ(drawnA + blanks(27) + "\ra.txt\n" + drawnB + blanks(27) + "\rn=5\n", out.text());
+  EXPECT_EQ(drawnA + blanks(27) + "\ra.txt\n" + drawnB + blanks(27) + "\r", err.text());
+  EXPECT_EQ("n=5\n", out.text()) << "the text printed is output, the line around it is not";
 }
 
 TEST_F(StatusLineTest, QuietOrNoProgressOrNoConsoleDrawsNothing) {
   StatusLine line;
-  OutputCapture out(stdout);
-  line.setAndDraw("snap", "a.txt", nullptr, 0);
+  OutputCapture out(stderr);
   gConsoleAvailable = true;
+  line.setAndDraw("snap", "a.txt", nullptr, 0);
+  gStatusConsole = true;
   gOptions.quiet = 1;
   line.drawNow();
   line.finish(0);

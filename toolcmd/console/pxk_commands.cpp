@@ -2,8 +2,6 @@
 // to the library's folder parser, which knows the general options and the file set.
 #include "toolcmd/console/pxk_commands.h"
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include "core/coi.h"
 #include "core/file_helpers.h"
 #include "core/file_set.h"
+#include "core/file_status.h"
 #include "core/general_options.h"
 #include "core/host_callbacks.h"
 #include "core/options.h"
@@ -345,33 +344,13 @@ int base64Command(const PxkCommand &command, int count, char **arguments) {
     if (!flagOption(arguments[i], "-decode", &decode) && !numberOption(arguments[i], "-line=", &lineLength))
       name = arguments[i];
   if (!name) return missingValue(command);
-  int64_t size = 0;
-  char *bytes = loadFileWithSize(name, &size);
-  if (!bytes) return 9;
-  if (size > 0x3fffffff) {
-    free(bytes);
-    return printError("file too large: %s\n", name) + 9;
-  }
-  int length = static_cast<int>(size);
-  int room = decode ? length + 4 : length / 3 * 4 + 8 + (length / 3 * 4 / (lineLength > 0 ? lineLength : 76) + 2) * 2;
-  char *out = static_cast<char *>(malloc(static_cast<size_t>(room)));
-  int rc = out ? 0 : printError("out of memory\n") + 9;
-  if (!rc && decode) {
-    int written = base64Decode(bytes, length, reinterpret_cast<unsigned char *>(out), room);
-    if (written < 0) {
-      rc = printError("cannot decode: %s\n", name) + 9;
-    } else {
-      fflush(stdout);
-      _setmode(_fileno(stdout), _O_BINARY);
-      fwrite(out, 1, static_cast<size_t>(written), stdout);
-    }
-  } else if (!rc) {
-    rc = base64Encode(reinterpret_cast<unsigned char *>(bytes), length, out, room, lineLength);
-    for (const char *c = out; !rc && *c; c++)
-      if (*c != '\r') fputc(*c, stdout);  // the console's own line ends
-  }
-  free(out);
-  free(bytes);
+  int64_t size = getFileSize(name);
+  if (size < 0) return 9;
+  if (size > 0x3fffffff) return printError("file too large: %s\n", name) + 9;
+  FILE *file = fopen(name, "rb");
+  if (!file) return printError("cannot read.5: %s\n", name) + 9;
+  int rc = decode ? base64DecodeFile(file) : base64EncodeFile(file, lineLength);
+  fclose(file);
   return rc;
 }
 

@@ -8,6 +8,7 @@
 #include "core/file_helpers.h"
 #include "core/library_startup.h"
 #include "core/options.h"
+#include "core/output_buffer.h"
 #include "core/printers.h"
 #include "toolcmd/console/pxk_commands.h"
 #include "toolcmd/dispatchers.h"
@@ -53,5 +54,7 @@ int main(int argc, char **argv) {
   startRateClock();
   int rc = exitCode(command.run(command, argc - 2, argv + 2));
   shutdownToolLibrary();
+  fflush(stdout);
+  endRunIfOutputFailed();
   return rc;
 }
