@@ -14,6 +14,7 @@
 #include "store/text_set.h"
 #include "bench/bench_build.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_tree.h"
 #include "core/file_set.h"
 #include "core/host_callbacks.h"
 #include "core/options.h"
@@ -22,21 +23,6 @@
 #include "core/tree_walker.h"
 
 namespace {
-
-void listFiles(const std::string &folder, std::vector<std::string> *files) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    std::string name = found.cFileName;
-    if (name == "." || name == "..") continue;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      listFiles(folder + "\\" + name, files);
-    else
-      files->push_back(folder + "\\" + name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-}
 
 // The baselines: the folder search that finds every file, and with each file read whole.
 double timeRead(const std::string &root, bool readFiles, long long *bytes) {

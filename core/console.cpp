@@ -424,6 +424,9 @@ void initConsole() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (out == INVALID_HANDLE_VALUE || !out || !GetConsoleScreenBufferInfo(out, &info)) {
     gColorOutput = gHelpColor = 0;
+    // Not a console: the runtime would write the null device a character at a time, each
+    // write asking the system whether it had become a console.
+    setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     return;
   }
   gConsoleAvailable = true;

@@ -3,9 +3,11 @@
 
 #include <cstring>
 
+#include "core/coi.h"
 #include "core/file_helpers.h"
 #include "core/md5.h"
 #include "core/printers.h"
+#include "core/read_ahead.h"
 #include "core/status_line.h"
 
 static const int kDigestReadSize = 100090;
@@ -23,6 +25,18 @@ int md5OfFile(const char *path, PXKMD5 &digest, bool quiet, bool progress) {
     if (progress) gStatusLine.update();
   }
   fclose(file);
+  return 0;
+}
+
+int md5OfItem(Coi *item, PXKMD5 &digest) {
+  ContentDropGuard dropContent(item);
+  holdWholeFile(item);
+  char *bytes;
+  int64_t size;
+  if (!item->hasContent() || item->loadContent(&bytes, &size)) return md5OfFile(item->name(), digest, false, true);
+  digest.update(bytes, size);
+  gSnapByteTotal += size;
+  gStatusLine.update();
   return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/tables.h"
 
+class Coi;
 struct PXKMD5;
 
 // Bytes the library read or wrote for its callers; the digest readers count into it too.
@@ -25,7 +26,25 @@ void resetLineReader();
 // its length, 0 at the end, 9 on an internal error.
 int readBufferedLine(char *buffer, int size, FILE *file, bool *binary);
 
+// Closes a file when the scope ends, or earlier when asked.
+class FileCloseGuard {
+ public:
+  explicit FileCloseGuard(FILE *file) : file(file) {}
+  ~FileCloseGuard() { close(); }
+  void close() {
+    if (file) fclose(file);
+    file = nullptr;
+  }
+  FileCloseGuard(const FileCloseGuard &) = delete;
+  FileCloseGuard &operator=(const FileCloseGuard &) = delete;
+
+ private:
+  FILE *file;
+};
+
 int md5OfFile(const char *path, PXKMD5 &digest, bool quiet, bool progress);
+// A walked file's digest; a small one is read whole (or taken from the read-ahead).
+int md5OfItem(Coi *item, PXKMD5 &digest);
 int md5OfFileToBuffer(const char *path, uint8_t digest[16]);
 // Unbuffered reads: 0, 8 stopped by the user, 9 cannot open, 10 read failure, 11 no buffer.
 int getFileMd5(const char *path, uint8_t digest[16], bool quiet);

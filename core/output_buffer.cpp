@@ -61,7 +61,8 @@ void OutputBuffer::writeOut() {
       DWORD error = GetLastError();
       char reason[512];
       systemErrorText(error, reason, sizeof reason);
-      if (!gHostMessageCallback) endRun(error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA, reason);
+      bool readerGone = error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+      if (!gHostMessageCallback) endRun(readerGone, reason);
       return;
     }
     done += written;
@@ -131,6 +132,14 @@ void writeStdout(const char *bytes, size_t length) {
     fwrite(bytes, 1, length, stdout);
 }
 
+void flushStdout() {
+  if (gStdoutDepth) gStdoutBuffer.flush();
+  fflush(stdout);
+}
+
 void endRunIfOutputFailed() {
-  if (!gHostMessageCallback && ferror(stdout)) endRun(errno == EPIPE, strerror(errno));
+  if (gHostMessageCallback || !ferror(stdout)) return;
+  // The runtime keeps no reason of its own: a pipe that cannot be written has lost its reader.
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+  endRun(errno == EPIPE || GetFileType(handle) == FILE_TYPE_PIPE, strerror(errno));
 }

@@ -60,6 +60,8 @@ class StdoutBuffering {
 OutputBuffer *stdoutBuffer();
 // Writes text to standard output: into its buffer while one is in use, else through the runtime.
 void writeStdout(const char *bytes, size_t length);
+// Writes out whatever standard output holds, in its buffer and in the runtime's.
+void flushStdout();
 
 // Ends the console program when standard output can no longer be written: the reader of a pipe
 // has gone, or the runtime could not write what it held. Checked once a file.

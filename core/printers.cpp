@@ -10,6 +10,7 @@
 #include "core/console.h"
 #include "core/host_callbacks.h"
 #include "core/options.h"
+#include "core/output_buffer.h"
 #include "core/status_line.h"
 #include "core/strings.h"
 
@@ -39,8 +40,10 @@ static const char *afterNoPrefix(const char *text) {
   return startsWith(text, kNoPrefix) ? text + kNoPrefixLength : nullptr;
 }
 
-// Writes a labelled message to standard error in a role colour, the status line erased first.
+// Writes a labelled message to standard error in a role colour, the status line erased first
+// and the output before it written, so that both streams into one file keep their order.
 static void printLabelled(int color, const char *label, const char *text) {
+  flushStdout();
   gStatusLine.clear();
   setTextColor(color);
   fprintf(stderr, "%s%s", label, text);

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "core/coi.h"
+#include "core/host_callbacks.h"
 #include "core/masks.h"
 #include "core/options.h"
 
@@ -28,6 +29,16 @@ char *readWholeFile(const char *path, int64_t size, int64_t *got) {
   memset(bytes + read, 0, kHeldFileTail);
   *got = read;
   return bytes;
+}
+
+void holdWholeFile(Coi *item) {
+  if (gWholeFileLoader || item->hasContent() || item->archiveEntryKind() || item->isNet()) return;
+  int64_t size = item->size();
+  if (size < 0 || size > kHeldFileLimit) return;
+  int64_t got = 0;
+  char *bytes = takeReadAhead(item->name(), size, &got);
+  if (!bytes) bytes = readWholeFile(item->name(), size, &got);
+  if (bytes) item->setContent(bytes, got, item->time());
 }
 
 namespace {
@@ -151,7 +162,7 @@ bool startReaders() {
   return gReadAhead.readers[0] != nullptr;
 }
 
-// The walk takes it as a plain file and the snapfile writer would read it whole.
+// The walk takes it as a plain file and its command would read it whole.
 bool wanted(const char *name, uint32_t attributes, int64_t size) {
   if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return false;
   if (!gOptions.includeHidden && (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) return false;

@@ -1,7 +1,7 @@
 #pragma once
-// Small files read whole, and reader threads that read them ahead of a loading walk: while the
-// walk stores one file, the next ones are opened and read, so that the file system's time runs
-// beside the storing instead of adding to it.
+// Small files read whole, and reader threads that read them ahead of a walk: while the walk
+// handles one file, the next ones are opened and read, so that the file system's time runs
+// beside the work instead of adding to it.
 #include <cstdint>
 
 // Plain files up to this size are read whole. Larger ones are read in windows: a whole buffer
@@ -14,6 +14,13 @@ const int kHeldFileTail = 104;
 // The file read with one open and one read into a fresh buffer with the zero tail; null when
 // it cannot be read or has grown past the size it was listed with.
 char *readWholeFile(const char *path, int64_t size, int64_t *got);
+
+class Coi;
+// A small plain file becomes the item's content, read with one open and one read (or taken
+// from the read-ahead), so that the binary test and the line reader work from memory instead
+// of opening the file twice and reading it in small windows. Anything unusual (a failed open,
+// a file that changed its size since it was listed) leaves the file to the normal road.
+void holdWholeFile(Coi *item);
 
 // Read-ahead serves the thread that opened a session while it is open; sessions nest and only
 // the outermost one counts.

@@ -277,20 +277,6 @@ static int snapText(Coi *item, const char *header, int *lineCount) {
   return *lineCount ? rc | snapLine("", 0, true) : rc;
 }
 
-// A plain file is read whole with one open and one read, so that the binary test and the
-// line reader work from memory instead of opening the file twice and reading it in small
-// windows; a loading walk has usually read it ahead already. Anything unusual (a failed
-// open, a file that changed its size since it was listed) leaves the file to the normal road.
-static void holdWholeFile(Coi *item) {
-  if (gWholeFileLoader || item->hasContent() || item->archiveEntryKind() || item->isNet()) return;
-  int64_t size = item->size();
-  if (size < 0 || size > kHeldFileLimit) return;
-  int64_t got = 0;
-  char *bytes = takeReadAhead(item->name(), size, &got);
-  if (!bytes) bytes = readWholeFile(item->name(), size, &got);
-  if (bytes) item->setContent(bytes, got, item->time());
-}
-
 int snapFile(Coi *item) {
   ContentDropGuard dropContent(item);
   holdWholeFile(item);

@@ -12,6 +12,7 @@
 #include "core/options.h"
 #include "core/param_parser.h"
 #include "core/printers.h"
+#include "core/read_ahead.h"
 #include "core/status_line.h"
 #include "core/strings.h"
 #include "toolcmd/tool_output.h"
@@ -123,6 +124,8 @@ int findInFile(Coi *item) {
   gStatusLine.setInfo("%u files, %u dirs", static_cast<unsigned>(gOptions.filesCounted),
                       static_cast<unsigned>(gOptions.dirsCounted));
   gStatusLine.set("scan ", item->name(), nullptr, 2);
+  ContentDropGuard dropContent(item);
+  holdWholeFile(item);
   if (item->isBinaryFile()) return findInBinary(item);
   if (item->open("r")) return printWarning("cannot read.21: %s%s\n", item->name(), item->errorText());
   gOptions.filesCounted++;

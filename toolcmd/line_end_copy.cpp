@@ -28,10 +28,12 @@ int snapTargetLine(const char *name) {
 }
 
 int writeFileCopy(const char *name, const char *outName) {
+  // Read in pieces as it is written, not whole into fresh memory.
   int64_t size = getFileSize(name);
-  char *text = loadFile(name, false);
-  if (!text) return 9;
-  MemFreeGuard guard(text);
+  if (size < 0) return printError("file not found: %s", name) + 9;
+  FILE *in = fopen(name, "rb");
+  if (!in) return printError("cannot read.4: %s\n", name) + 9;
+  FileCloseGuard closeInput(in);
   gOptions.filesCounted++;
   const char *target = outName ? outName : name;
   if (refuseReadOnly(target)) return 9;
@@ -44,7 +46,7 @@ int writeFileCopy(const char *name, const char *outName) {
   int mode = gOptions.tool.lineEndMode;
   const char *lineEnd = (mode & 2) ? "\r\n" : (mode & 1) ? "\n" : "";
   OutputBuffer written(out);
-  TextLines lines(text, size);
+  FileLines lines(in, size);
   const char *line;
   int64_t length;
   while (lines.next(&line, &length)) {
@@ -52,6 +54,8 @@ int writeFileCopy(const char *name, const char *outName) {
     written.text(lineEnd);
   }
   written.flush();
+  if (lines.failed()) return printError("cannot read: %s\n", name) + 9;
+  closeInput.close();  // the copy may replace it
   int rc = rewrite.commit();
   if (!gOptions.quiet) gStatusLine.finish(0);
   if (rc) return printToolError("fwrite", "failed to write %s   \n", target) + 9;

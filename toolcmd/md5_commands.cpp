@@ -192,10 +192,15 @@ const char *digestHex(const uint8_t digest[16]) {
 
 int md5GenTo(Coi *item) {
   PXKMD5 digest;
-  if (md5OfFile(item->name(), digest, false, true)) return 9;
+  if (md5OfItem(item, digest)) return 9;
   const char *name = item->name();
   if (gOptions.tool.md5RelativeNames && item->rootRelName()) name = item->rootRelName();
-  fprintf(toolOutput(), "%s *%s\n", digestHex(digest.digest()), name);
+  // Not a formatted print: the runtime writes the file at every line end such a print passes.
+  FILE *out = toolOutput();
+  fwrite(digestHex(digest.digest()), 1, 32, out);
+  fwrite(" *", 1, 2, out);
+  fwrite(name, 1, strlen(name), out);
+  fwrite("\n", 1, 1, out);
   gSnapProgress.countFile();
   gStatusLine.setInfo("%u files %lld mb %u kbs", gSnapProgress.files(),
                       static_cast<long long>(gSnapByteTotal / 1000000), bytesPerMs());

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/chunked_io.h"
 #include "core/coi.h"
 #include "core/command_chain.h"
 #include "core/console.h"
@@ -65,29 +66,48 @@ void reportGuess(const char *name, const IndentGuess &guess) {
   printf("\n");
 }
 
-// The whole file in a new buffer; 5 after a warning when it is empty, too large or unreadable.
-int loadForDetab(const char *name, char **text, int64_t *size) {
-  *size = getFileSize(name);
-  if (*size <= 0) return 5;
-  if (*size >= kDetabLimit) {
+// A file for detab and entab, read through once: open at its start again, with its size and
+// whether it holds a tab.
+struct DetabInput {
+  FILE *file = nullptr;
+  int64_t size = 0;
+  bool tabs = false;
+
+  DetabInput() = default;
+  DetabInput(const DetabInput &) = delete;
+  DetabInput &operator=(const DetabInput &) = delete;
+  ~DetabInput() { close(); }
+  // Before the rewrite replaces the file.
+  void close() {
+    if (file) fclose(file);
+    file = nullptr;
+  }
+};
+
+// 5 after a warning when the file is empty, too large, unreadable or holds a zero byte. The
+// file is read in pieces through one buffer, not whole into fresh memory.
+int openForDetab(const char *name, DetabInput *input) {
+  input->size = getFileSize(name);
+  if (input->size <= 0) return 5;
+  if (input->size >= kDetabLimit) {
     gOptions.tool.tooLargeSkipped = 1;
     return printWarning("[nopre] skip: %s - file too large\n", name) + 5;
   }
-  FILE *file = fopen(name, "rb");
-  if (!file) return printWarning("cannot read.10: %s\n", name) + 5;
-  *text = static_cast<char *>(malloc(static_cast<size_t>(*size) + 10));
-  int64_t got = *text ? static_cast<int64_t>(fread(*text, 1, static_cast<size_t>(*size), file)) : 0;
-  fclose(file);
-  if (got != *size) {
-    free(*text);
-    *text = nullptr;
-    return printWarning("cannot read: %s (%d %d)\n", name, static_cast<int>(got), static_cast<int>(*size)) + 5;
+  input->file = fopen(name, "rb");
+  if (!input->file) return printWarning("cannot read.10: %s\n", name) + 5;
+  static char piece[1 << 16];
+  int64_t got = 0;
+  bool zero = false;
+  for (int64_t n = 1; n > 0 && got < input->size; got += n) {
+    n = readBlock(piece, input->size - got < static_cast<int64_t>(sizeof piece) ? input->size - got : sizeof piece,
+                  input->file);
+    zero = zero || memchr(piece, 0, static_cast<size_t>(n));
+    input->tabs = input->tabs || memchr(piece, '\t', static_cast<size_t>(n));
   }
-  if (memchr(*text, 0, static_cast<size_t>(*size))) {
-    free(*text);
-    *text = nullptr;
-    return printWarning("[nopre] skip: %s - text contains null byte(s)\n", name) + 5;
-  }
+  if (got != input->size)
+    return printWarning("cannot read: %s (%d %d)\n", name, static_cast<int>(got), static_cast<int>(input->size)) + 5;
+  if (zero) return printWarning("[nopre] skip: %s - text contains null byte(s)\n", name) + 5;
+  rewind(input->file);
   return 0;
 }
 
@@ -166,12 +186,10 @@ int scanTabs(const char *name) {
 
 int detabFile(const char *name, const char *outName) {
   const char *target = outName ? outName : name;
-  char *text = nullptr;
-  int64_t size = 0;
-  if (int rc = loadForDetab(name, &text, &size)) return rc;
-  MemFreeGuard guard(text);
+  DetabInput input;
+  if (int rc = openForDetab(name, &input)) return rc;
   gOptions.filesCounted++;
-  if (!memchr(text, '\t', static_cast<size_t>(size))) return 0;
+  if (!input.tabs) return 0;
   ToolOptions &t = gOptions.tool;
   t.tabFiles++;
   if (t.tabListOnly) {
@@ -188,7 +206,7 @@ int detabFile(const char *name, const char *outName) {
   if (apply && !out) return printError("cannot %swrite %s\n", outName ? "" : "over", target) + 9;
   int size8 = tabSize();
   OutputBuffer written(out);
-  TextLines lines(text, size);
+  FileLines lines(input.file, input.size);
   const char *line;
   int64_t length;
   char *expanded = nullptr;
@@ -210,6 +228,8 @@ int detabFile(const char *name, const char *outName) {
   }
   free(expanded);
   written.flush();
+  if (lines.failed()) return printError("cannot read: %s\n", name) + 9;
+  input.close();
   if (apply && rewrite.commit()) return printToolError("fwrite", "failed to write %s   \n", target) + 9;
   t.tabsReplaced += tabs;
   gStatusLine.setInfo("% 5lld tabs", static_cast<long long>(tabs));
@@ -219,10 +239,8 @@ int detabFile(const char *name, const char *outName) {
 
 int entabFile(const char *name, const char *outName) {
   const char *target = outName ? outName : name;
-  char *text = nullptr;
-  int64_t size = 0;
-  if (int rc = loadForDetab(name, &text, &size)) return rc;
-  MemFreeGuard guard(text);
+  DetabInput input;
+  if (int rc = openForDetab(name, &input)) return rc;
   gOptions.filesCounted++;
   gOptions.tool.tabFiles++;
   printf("entab: %s\n", name);
@@ -232,7 +250,7 @@ int entabFile(const char *name, const char *outName) {
   FILE *out = apply ? rewrite.open(target, "wb") : nullptr;
   if (apply && !out) return printError("cannot overwrite %s\n", target) + 9;
   OutputBuffer written(out);
-  TextLines lines(text, size);
+  FileLines lines(input.file, input.size);
   const char *line;
   int64_t length;
   while (lines.next(&line, &length)) {
@@ -240,6 +258,8 @@ int entabFile(const char *name, const char *outName) {
     written.text(lines.ending);
   }
   written.flush();
+  if (lines.failed()) return printError("cannot read: %s\n", name) + 9;
+  input.close();
   if (apply && rewrite.commit()) return printError("cannot overwrite %s\n", target) + 9;
   return 0;
 }

@@ -2,12 +2,15 @@
 #include "toolcmd/codecs.h"
 
 #include <string>
+#include <vector>
 
 #include "tests/toolcmd/tool_test_support.h"
 
 namespace {
 
+using tooltest::OutputCapture;
 using tooltest::ToolTest;
+using tooltest::writeFile;
 
 std::string escapes(const std::string &source, int *rc, int size = 200) {
   char out[300];
@@ -113,6 +116,46 @@ TEST_F(ToolTest, Base64WithPaddingAndLines) {
   EXPECT_EQ(1, base64CharValue('A'));
   EXPECT_EQ(64, base64CharValue('/'));
   EXPECT_EQ(0, base64CharValue('='));
+}
+
+// A file coded in pieces gives what the whole text coded at once gives, whatever the line
+// length and wherever the pieces end; the decoder passes over the same bytes.
+TEST_F(ToolTest, Base64OfAFileIsTheBase64OfItsWholeText) {
+  const int piece = 3 << 18;
+  std::string path = tooltest::freshFolder("codecs") + "\\coded.bin";
+  for (int size : {0, 1, piece - 1, piece, piece + 1, 2 * piece + 5}) {
+    std::string bytes(size, 0);
+    for (int i = 0; i < size; i++) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    writeFile(path, bytes);
+    for (int lineLength : {76, 8, 0}) {
+      std::vector<char> whole(size / 3 * 8 + 64);
+      ASSERT_EQ(0, base64Encode(reinterpret_cast<const unsigned char *>(bytes.data()), size, whole.data(),
+                                static_cast<int>(whole.size()), lineLength));
+      std::string expected;
+      for (const char *c = whole.data(); *c; c++)
+        if (*c != '\r') expected += *c;
+      FILE *file = fopen(path.c_str(), "rb");
+      OutputCapture out(stdout);
+      EXPECT_EQ(0, base64EncodeFile(file, lineLength));
+      fclose(file);
+      EXPECT_TRUE(out.text() == expected) << size << " bytes, lines of " << lineLength;
+    }
+    // The text again, with bytes to pass over everywhere and across the pieces' edges.
+    std::vector<char> text(size / 3 * 8 + 64);
+    ASSERT_EQ(0, base64Encode(reinterpret_cast<const unsigned char *>(bytes.data()), size, text.data(),
+                              static_cast<int>(text.size()), 76));
+    std::string noisy;
+    for (size_t i = 0; text[i]; i++) noisy += std::string(i % 997 == 5 ? " =!\r\n" : "") + text[i];
+    std::vector<unsigned char> decoded(size + 4);
+    ASSERT_EQ(size, base64Decode(noisy.data(), static_cast<int>(noisy.size()), decoded.data(),
+                                 static_cast<int>(decoded.size())));
+    writeFile(path + ".b64", noisy);
+    FILE *file = fopen((path + ".b64").c_str(), "rb");
+    OutputCapture out(stdout);
+    EXPECT_EQ(0, base64DecodeFile(file));
+    fclose(file);
+    EXPECT_TRUE(out.text() == bytes) << size << " bytes decoded";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@ copy afterwards. Usage: pxk_console_test.py PXK.EXE WORK_FOLDER"""
 import filecmp
 import hashlib
 import os
+import random
+import shlex
 import shutil
 import stat
 import subprocess
@@ -139,6 +141,42 @@ def test_against_standard_tools():
     done = subprocess.run(['bash', WINE_RUN, PXK, 'base64', '-decode', 'pic.b64'], cwd=WORK, capture_output=True)
     with open(os.path.join(WORK, picture), 'rb') as f:
         check(done.returncode == 0 and done.stdout == f.read(), 'base64 -decode gives the picture back')
+
+
+def test_large_outputs_and_closed_pipes():
+    """Outputs of several megabytes, past every buffer and read piece, equal the standard
+    tools'; a run to the null device ends; a reader that goes ends the run with exit code 1
+    and no message."""
+    base = fresh('large')
+    rng = random.Random(46)
+    data = bytes(rng.getrandbits(8) for _ in range(3 << 20))
+    words = [b'int', b'\tx = 1;', b'  if (a)\t{', b'// note\t\t', b'']
+    text = b''.join(rng.choice(words) + rng.choice([b'\n', b'\r\n']) for _ in range(400000))
+    for name, content in [('data.bin', data), ('text.txt', text)]:
+        with open(os.path.join(base, name), 'wb') as f:
+            f.write(content)
+    rc, out, err = pxk('base64', 'large/data.bin')
+    check(rc == 0 and out == tool('base64', '-w', '76', 'large/data.bin'), 'large base64 equals base64: %s' % err)
+    with open(os.path.join(base, 'data.b64'), 'wb') as f:
+        f.write(out)
+    done = subprocess.run(['bash', WINE_RUN, PXK, 'base64', '-decode', 'large/data.b64'], cwd=WORK, capture_output=True)
+    check(done.returncode == 0 and done.stdout == data, 'large base64 -decode gives the bytes back')
+    rc, out, err = pxk('hexdump', '-mode=1', '-width=30', 'large/data.bin')
+    check(rc == 0 and out.decode().lower().splitlines()[1:] == tool('xxd', '-p', '-c', '30', 'large/data.bin').decode().splitlines(),
+          'large hexdump equals xxd -p')
+    for word, options, reference in [('detab', ['-yes', '-tab=8'], ['expand', '-t', '8']),
+                                     ('crlf-to-lf', [], ['sed', '-e', 's/\r$//'])]:
+        rc, _, err = pxk(word, *options, 'large/text.txt', '-tofile', 'large/' + word + '.txt')
+        with open(os.path.join(base, word + '.txt'), 'rb') as f:
+            check(rc == 0 and f.read() == tool(*reference, 'large/text.txt'), 'large %s equals %s: %s' % (word, reference[0], err))
+    done = subprocess.run(['bash', WINE_RUN, PXK, 'hexdump', 'large/data.bin'], cwd=WORK, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, timeout=300)
+    check(done.returncode == 0, 'a hexdump to the null device ends: %s' % done.stderr)
+    for args in [['hexdump', 'large/data.bin'], ['find', 'if', '-lnum', 'large', '*.txt'], ['list', 'real']]:
+        command = 'bash %s | head -c 10 >/dev/null; echo ${PIPESTATUS[0]}' % shlex.join([WINE_RUN, PXK] + args)
+        done = subprocess.run(['bash', '-c', command], cwd=WORK, capture_output=True, timeout=300)
+        check(done.stdout.strip() == b'1' and b'error' not in done.stderr,
+              '%s into a pipe whose reader went: %s %s' % (args, done.stdout, done.stderr))
 
 
 def test_every_word_answers_help():
@@ -288,7 +326,8 @@ def test_same_length_replace_in_place():
 
 def main():
     os.makedirs(WORK, exist_ok=True)
-    for test in [test_every_word_answers_help, test_every_word_reaches_its_command, test_against_standard_tools, test_delete_never_follows_links,
+    for test in [test_every_word_answers_help, test_every_word_reaches_its_command, test_against_standard_tools,
+                 test_large_outputs_and_closed_pipes, test_delete_never_follows_links,
                  test_run_refuses_hostile_names, test_read_only_files_are_refused, test_entab_skips_binary_files,
                  test_same_length_replace_in_place]:
         print('==', test.__name__)
