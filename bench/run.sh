@@ -36,5 +36,7 @@ bench_tmp="$BUILD_DIR/bench"
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/paint_bench.exe"
 # Inflate of a 50 MB text entry: the first 50 MB of the stream, deflated.
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/inflate_bench.exe" "Z:${stream//\//\\}"
+# pxk against the standard tools on inputs of its own, made once.
+bash "$here/pxk_bench.sh"
 # Last: it runs the program on a display of its own and stops Wine when done.
 bash "$here/startup_bench.sh" "${BENCH_TREE:-/usr/include}"
