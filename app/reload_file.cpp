@@ -34,7 +34,8 @@ static int snapInto(View *view, TextBlock *block, const char *name) {
 // The fresh block's text, lines and file fields replace the block's own; its name, place in
 // the set and wrap settings stay.
 static void takeTextOf(TextBlock *block, TextBlock *fresh) {
-  free(block->lineStarts);
+  free(block->lineGroups);
+  free(block->lineDeltas);
   free(block->attrWords);
   if (block->ownsText) free(block->text);
   free(block->shadowText);
@@ -44,7 +45,9 @@ static void takeTextOf(TextBlock *block, TextBlock *fresh) {
   block->ownsText = fresh->ownsText;
   block->length = fresh->length;
   block->capacity = fresh->capacity;
-  block->lineStarts = fresh->lineStarts;
+  block->lineGroups = fresh->lineGroups;
+  block->lineDeltas = fresh->lineDeltas;
+  block->lineShift = fresh->lineShift;
   block->attrWords = fresh->attrWords;
   block->lineCount = fresh->lineCount;
   block->lineSlots = fresh->lineSlots;
@@ -55,7 +58,8 @@ static void takeTextOf(TextBlock *block, TextBlock *fresh) {
   block->languageCache = -1;
   fresh->text = nullptr;
   fresh->ownsText = 0;
-  fresh->lineStarts = nullptr;
+  fresh->lineGroups = nullptr;
+  fresh->lineDeltas = nullptr;
   fresh->attrWords = nullptr;
 }
 

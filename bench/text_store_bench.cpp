@@ -45,11 +45,10 @@ double timeFeed(const std::vector<char *> &lines) {
   return best;
 }
 
-// Text buffers, line tables (a start pointer and an attribute word a line) and block records.
+// Text buffers, line tables with their attribute words, and block records.
 double storeBytes(size_t pointerSize, size_t blockSize) {
-  double slots = (double)gTextSet.totalLineSlots * (double)(pointerSize + sizeof(uint32_t));
   double blocks = (double)gTextSet.blockCount * (double)(blockSize + 2 * pointerSize);
-  return (double)gTextSet.totalCapacity + slots + blocks;
+  return (double)gTextSet.totalCapacity + (double)gTextSet.totalLineTableBytes + blocks;
 }
 
 }  // namespace
@@ -70,11 +69,11 @@ int main(int argc, char **argv) {
   printf("feed into text store: %.2f x memcpy (%s, target <= 3.0)\n", feedMs / copyMs, benchBuild());
   printf("store memory per byte of text: %.2f (%s, target <= 1.2)\n", perByte, benchBuild());
   if (sizeof(void *) == 8) {
-    // The product (i686) lays the same store out smaller: the same text buffers, line tables
-    // of 8 bytes a line (a 4-byte start pointer and the attribute word) instead of 12, and
-    // block records counted here at their 64-bit size, an upper bound for the 32-bit one.
+    // The product (i686) lays the same store out the same way: the same text buffers and line
+    // tables (offsets, not pointers), and block records counted here at their 64-bit size, an
+    // upper bound for the 32-bit one.
     double perByte32 = storeBytes(4, sizeof(TextBlock)) / (double)size;
-    printf("  the same store in the product (i686) build: at most %.2f\n", perByte32);
+    printf("  the same store in the product (i686) build: at most %.2f (target <= 1.15)\n", perByte32);
   }
   return 0;
 }

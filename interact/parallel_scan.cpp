@@ -91,11 +91,11 @@ bool scanLines(const LineScan *scan, ScanPiece *piece, Scanner *scanner, uint8_t
   const TextBlock *block = own.block;
   scanner->scratch.kept = &own.errors;
   // Lines are read in place; a block still being filled has none, as lineWithAttr answers.
-  char *const *starts = block->open ? nullptr : block->lineStarts;
+  bool indexed = !block->open && block->lineGroups;
   bool whole = true;
   for (int j = own.from; j < own.to; j++) {
     uint32_t attr;
-    const char *text = starts ? (attr = block->attrWords[j], starts[j]) : block->lineWithAttr(j, &attr);
+    const char *text = indexed ? (attr = block->attrWords[j], block->lineStart(j)) : block->lineWithAttr(j, &attr);
     if (matchLine(scan->options, text, attr, scan->expr, scan->map, nullptr, nullptr, 0, nullptr, &scanner->scratch))
       noteHit(scan, &own, block->firstLine + j, density);
     own.scanned++;

@@ -87,7 +87,8 @@ void TextBlock::attach(TextSet *newOwner) {
 }
 
 void TextBlock::reset(int level) {
-  free(lineStarts);
+  free(lineGroups);
+  free(lineDeltas);
   free(attrWords);
   if (ownsText) free(text);
   free(shadowText);
@@ -221,11 +222,52 @@ int TextBlock::recordLines(bool classes) {
       *p++ = 0;
       if (colour && (bufferLine & 1) != parity) continue;
     }
-    lineStarts[recorded] = start;
+    if (!recordLineStart(recorded, static_cast<uint32_t>(start - text))) return -1;
     attrWords[recorded] = mask;
     recorded++;
   }
   return recorded;
+}
+
+static const int kLineGroupShift = 6;
+static const uint32_t kMaxLineDelta = 0xFFFF;
+
+bool TextBlock::recordLineStart(int index, uint32_t offset) {
+  if (!lineDeltas) {
+    lineGroups[index] = offset;
+    return true;
+  }
+  if (!(index & ((1 << lineShift) - 1))) lineGroups[index >> lineShift] = offset;
+  uint32_t delta = offset - lineGroups[index >> lineShift];
+  if (delta <= kMaxLineDelta) {
+    lineDeltas[index] = static_cast<uint16_t>(delta);
+    return true;
+  }
+  if (!widenLineTable(index)) return false;
+  lineGroups[index] = offset;
+  return true;
+}
+
+// Long lines: every line gets a full offset, the ones recorded so far too.
+bool TextBlock::widenLineTable(int recorded) {
+  uint32_t *offsets = (uint32_t *)malloc((size_t)lineSlots * sizeof *offsets);
+  if (!offsets) {
+    reportOutOfMemory(5363, (int64_t)lineSlots * sizeof *offsets);
+    return false;
+  }
+  for (int i = 0; i < recorded; i++) offsets[i] = lineGroups[i >> lineShift] + lineDeltas[i];
+  free(lineGroups);
+  free(lineDeltas);
+  lineGroups = offsets;
+  lineDeltas = nullptr;
+  lineShift = 0;
+  return true;
+}
+
+int64_t TextBlock::lineTableBytes() const {
+  int64_t groups = lineGroups ? ((int64_t)(lineSlots >> lineShift) + 1) * (int64_t)sizeof *lineGroups : 0;
+  int64_t deltas = lineDeltas ? (int64_t)lineSlots * (int64_t)sizeof *lineDeltas : 0;
+  return groups + deltas + (attrWords ? (int64_t)lineSlots * (int64_t)sizeof *attrWords : 0);
 }
 
 // Reads the "mtime=" or "size=" field of a header line; an owned buffer has the field blanked.
@@ -251,7 +293,7 @@ int TextBlock::readHeaderFields(bool *gotFileFields) {
   bool timeFound = false, sizeFound = false;
   uint32_t type = 0;
   for (int j = 0; j < lineCount; j++) {
-    char *line = lineStarts[j];
+    char *line = lineStart(j);
     if (line[0] == prefix[0] && strncmp(line, prefix, prefixLength) == 0) {
       int64_t value;
       if (takeHeaderField(line, "mtime=", ownsText, &value) && value > 0) {
@@ -263,8 +305,8 @@ int TextBlock::readHeaderFields(bool *gotFileFields) {
         sizeFound = true;
       }
       if (j + 2 < lineCount) {
-        const char *nameLineText = namesOnPrefixLine ? line + prefixLength : lineStarts[j + 1];
-        const char *firstText = lineStarts[namesOnPrefixLine ? j + 1 : j + 2];
+        const char *nameLineText = namesOnPrefixLine ? line + prefixLength : lineStart(j + 1);
+        const char *firstText = lineStart(namesOnPrefixLine ? j + 1 : j + 2);
         if (!nameText) {
           size_t n = strlen(nameLineText);
           while (n > 0 && nameLineText[n - 1] == ' ') n--;
@@ -284,28 +326,38 @@ int TextBlock::readHeaderFields(bool *gotFileFields) {
 
 int TextBlock::indexLines(bool *gotFileFields) {
   if (gotFileFields) *gotFileFields = false;
+  // Line offsets are 32 bits wide: a text is one file, and no 32-bit process holds 4 GB.
+  if (length > (int64_t)UINT32_MAX) return logError(0, "text of 4 GB or more, not indexed: %s", nameText) + 9;
   int64_t feeds = countLineFeeds(text, length);
-  free(lineStarts);
+  free(lineGroups);
+  free(lineDeltas);
   free(attrWords);
-  lineStarts = nullptr;
+  lineGroups = nullptr;
+  lineDeltas = nullptr;
   attrWords = nullptr;
   lineCount = 0;
   lineSlots = (int32_t)feeds + 10;
-  lineStarts = (char **)calloc(lineSlots, sizeof *lineStarts);
-  if (!lineStarts) return reportOutOfMemory(5359, (int64_t)lineSlots * sizeof *lineStarts) + 9;
+  lineShift = kLineGroupShift;
+  size_t groups = ((size_t)lineSlots >> lineShift) + 1;
+  lineGroups = (uint32_t *)calloc(groups, sizeof *lineGroups);
+  if (!lineGroups) return reportOutOfMemory(5359, (int64_t)(groups * sizeof *lineGroups)) + 9;
+  lineDeltas = (uint16_t *)calloc(lineSlots, sizeof *lineDeltas);
+  if (!lineDeltas) return reportOutOfMemory(5359, (int64_t)lineSlots * sizeof *lineDeltas) + 9;
   attrWords = (uint32_t *)calloc(lineSlots, sizeof *attrWords);
   if (!attrWords) return reportOutOfMemory(5362, (int64_t)lineSlots * sizeof *attrWords) + 9;
   interleavedColor = owner ? owner->interleavedColor : 0;
   bool prefixed = owner && owner->prefixLength > 0;
-  lineCount = recordLines(prefixed);
+  int recorded = recordLines(prefixed);
+  if (recorded < 0) return 9;
+  lineCount = recorded;
   return prefixed ? readHeaderFields(gotFileFields) : 0;
 }
 
 bool TextBlock::hasLine(int index) const {
-  return (uint32_t)index < (uint32_t)lineCount && lineStarts && !open;
+  return (uint32_t)index < (uint32_t)lineCount && lineGroups && !open;
 }
 
-const char *TextBlock::line(int index) const { return hasLine(index) ? lineStarts[index] : "[null2]"; }
+const char *TextBlock::line(int index) const { return hasLine(index) ? lineStart(index) : "[null2]"; }
 
 const char *TextBlock::lineWithAttr(int index, uint32_t *attr) const {
   if (!hasLine(index)) {
@@ -313,22 +365,22 @@ const char *TextBlock::lineWithAttr(int index, uint32_t *attr) const {
     return "[null9]";
   }
   *attr = attrWords[index];
-  return lineStarts[index];
+  return lineStart(index);
 }
 
 uint32_t *TextBlock::attrPointer(int index) { return hasLine(index) ? &attrWords[index] : &spareAttr[0]; }
 
 int TextBlock::globalLineOf(const char *pointer) const {
-  if (!text || pointer < text || pointer >= text + length || !lineStarts || open) return -1;
+  if (!text || pointer < text || pointer >= text + length || !lineGroups || open) return -1;
   int low = 0, high = lineCount;
   while (low < high) {
     int middle = low + (high - low) / 2;
-    if (lineStarts[middle] < pointer)
+    if (lineStart(middle) < pointer)
       low = middle + 1;
     else
       high = middle;
   }
-  if (low < lineCount && lineStarts[low] == pointer) return firstLine + low;
+  if (low < lineCount && lineStart(low) == pointer) return firstLine + low;
   if (gVerbose.trace) logMessage("optim.2 tmis");
   return -1;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // One loaded text: a buffer of lines that each end in a line feed while the block is open
-// and in a zero once it is indexed, with a line-start array and one attribute word per line.
+// and in a zero once it is indexed, with a line table and one attribute word per line.
 #include <cstdint>
 
 struct TextSet;
@@ -31,7 +31,12 @@ struct TextBlock {
   int64_t shadowCapacity;
   int32_t lineCount;
   int32_t lineSlots;
-  char **lineStarts;
+  // Where the lines start, in about two bytes a line: the offset of every group's first line
+  // (a group is 1 << lineShift lines) and each line's distance from it. A group that spans
+  // 64 KB or more turns the table into a full offset a line (lineShift 0, no deltas).
+  uint32_t *lineGroups;
+  uint16_t *lineDeltas;
+  uint8_t lineShift;
   // Low byte: the file's syntax type (bit 7 set by colouring); bits 8..31: character classes.
   uint32_t *attrWords;
   uint32_t spareAttr[2];
@@ -54,6 +59,13 @@ struct TextBlock {
   int reserve(int64_t newCapacity);
   int close();
   int indexLines(bool *gotFileFields = nullptr);
+
+  // The start of a line of an indexed block, unchecked: the caller knows the index is valid.
+  char *lineStart(int index) const {
+    return text + lineGroups[index >> lineShift] + (lineDeltas ? lineDeltas[index] : 0);
+  }
+  // Bytes of the line table and the attribute words.
+  int64_t lineTableBytes() const;
 
   const char *line(int index) const;
   const char *lineWithAttr(int index, uint32_t *attr) const;
@@ -83,6 +95,8 @@ private:
   bool hasLine(int index) const;
   int prefixLineOffset(const char *fileName, bool withFirstLine) const;
   int recordLines(bool classes);
+  bool recordLineStart(int index, uint32_t offset);
+  bool widenLineTable(int recorded);
   int readHeaderFields(bool *gotFileFields);
 };
 

@@ -165,7 +165,7 @@ int TextSet::finish() {
 }
 
 int TextSet::renumber() {
-  totalCapacity = totalLength = totalLineSlots = totalLineCount = 0;
+  totalCapacity = totalLength = totalLineSlots = totalLineTableBytes = totalLineCount = 0;
   int32_t sum = 0;
   for (int i = 0; i < blockCount; i++) {
     TextBlock *block = blocks[i];
@@ -175,6 +175,7 @@ int TextSet::renumber() {
     totalCapacity += block->capacity;
     totalLength += block->length;
     totalLineSlots += block->lineSlots;
+    totalLineTableBytes += block->lineTableBytes();
     totalLineCount += block->lineCount;
   }
   totalLines = sum;
@@ -413,7 +414,7 @@ int TextSet::modifiedBlockCount() {
 void TextSet::logMemoryStats() {
   const int64_t mb = 1048576;
   logMessage("atext=%ld utext=%ld alin=%ld ulin=%ld", (long)(totalCapacity / mb), (long)(totalLength / mb),
-             (long)(totalLineSlots * 8 / mb), (long)(totalLineCount * 8 / mb));
+             (long)(totalLineTableBytes / mb), (long)(totalLineCount * 8 / mb));
 }
 
 int scanSnapfilePrefix(const char *const *lines, uint8_t *types, int count, char *prefixOut,

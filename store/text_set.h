@@ -26,6 +26,7 @@ struct TextSet {
   int64_t totalCapacity;
   int64_t totalLength;
   int64_t totalLineSlots;
+  int64_t totalLineTableBytes;
   int64_t totalLineCount;
   int32_t cacheStart;
   int32_t cacheEnd;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 static bool logHas(const char *text) {
   for (int i = 0; i < kMessageLogLines; i++)
@@ -341,4 +342,30 @@ TEST(TextBlockHeader, AddHeaderLinesReplacesBlankText) {
   EXPECT_EQ(":file: \nh.txt \n \n", bufferOf(block));
   EXPECT_TRUE(isBlankText(" \t\r\n"));
   EXPECT_FALSE(isBlankText(" x"));
+}
+
+// The line table keeps two bytes a line while a group of lines spans less than 64 KB; a
+// longer group turns it into a full offset a line, the lines recorded before included.
+TEST(TextBlockLines, EveryLineIsFoundWithShortAndLongLines) {
+  // The line of 70,000 characters, and the table's bytes a line: a long last line moves no start.
+  struct Case {
+    int longLine, bytesPerLine;
+  } cases[] = {{-1, 6}, {3, 8}, {100, 8}, {199, 6}};
+  for (const Case &c : cases) {
+    int longLine = c.longLine;
+    TextSet set;
+    TextBlock block(&set);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200; i++) lines.push_back(i == longLine ? std::string(70000, 'x') : "line " + std::to_string(i));
+    ASSERT_EQ(0, block.openForAdding());
+    for (const std::string &line : lines) ASSERT_EQ(0, block.append(line.c_str(), false));
+    ASSERT_EQ(0, block.close());
+    ASSERT_EQ(200, block.lineCount);
+    block.firstLine = 10;
+    for (int i = 0; i < 200; i++) {
+      EXPECT_EQ(lines[i], block.line(i)) << "line " << i << ", long line " << longLine;
+      EXPECT_EQ(10 + i, block.globalLineOf(block.line(i)));
+    }
+    EXPECT_EQ(c.bytesPerLine, block.lineTableBytes() / block.lineSlots) << "long line " << longLine;
+  }
 }

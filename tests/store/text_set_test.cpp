@@ -63,7 +63,7 @@ TEST(TextSetStream, PrefixOnItsOwnLineWithNameBelow) {
   EXPECT_EQ(5, b->fileSize);
   EXPECT_EQ(7, b->firstLine);
   EXPECT_STREQ("x ", set.line(9));
-  EXPECT_EQ(b->lineStarts[2], set.line(9));
+  EXPECT_EQ(b->lineStart(2), set.line(9));
   EXPECT_STREQ("[null3]", set.line(11));
 }
 
