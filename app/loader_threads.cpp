@@ -49,8 +49,9 @@ HANDLE startThread(LPTHREAD_START_ROUTINE routine) {
   return CreateThread(nullptr, 0, routine, nullptr, 0, nullptr);
 }
 
-// Until the thread clears its flag: messages every 500 ms, a repaint every 250 ms, and sleep
-// between the checks. The handle is closed once the thread has ended.
+// Until the thread clears its flag: messages every 500 ms, a repaint every 250 ms, and a wait
+// on the thread between the checks, which ends the moment the thread does. The handle is
+// closed once the thread has ended.
 void waitForLoader(View *view, HANDLE thread, std::atomic<uint8_t> &busy) {
   while (busy.load(std::memory_order_acquire)) {
     if (gWaitPumpThrottle.due()) dispatchPendingMessages();
@@ -58,7 +59,7 @@ void waitForLoader(View *view, HANDLE thread, std::atomic<uint8_t> &busy) {
       gWaitRepaintCount++;
       if (view) view->repaint(0);
     }
-    Sleep(100);
+    WaitForSingleObject(thread, 100);
   }
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
