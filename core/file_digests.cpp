@@ -29,11 +29,10 @@ int md5OfFile(const char *path, PXKMD5 &digest, bool quiet, bool progress) {
 }
 
 int md5OfItem(Coi *item, PXKMD5 &digest) {
-  ContentDropGuard dropContent(item);
-  holdWholeFile(item);
+  WholeFileHold hold(item);
   char *bytes;
   int64_t size;
-  if (!item->hasContent() || item->loadContent(&bytes, &size)) return md5OfFile(item->name(), digest, false, true);
+  if (!hold.held() || item->loadContent(&bytes, &size)) return md5OfFile(item->name(), digest, false, true);
   digest.update(bytes, size);
   gSnapByteTotal += size;
   gStatusLine.update();

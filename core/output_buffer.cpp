@@ -57,11 +57,11 @@ void OutputBuffer::writeOut() {
     DWORD chunk = length - done < 0x40000000 ? static_cast<DWORD>(length - done) : 0x40000000, written = 0;
     if (!WriteFile(handle, data + done, chunk, &written, nullptr) || !written) {
       failed = true;
-      // The browser has no standard output worth ending for.
       DWORD error = GetLastError();
       char reason[512];
       systemErrorText(error, reason, sizeof reason);
       bool readerGone = error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+      // The browser has no standard output worth ending for.
       if (!gHostMessageCallback) endRun(readerGone, reason);
       return;
     }

@@ -41,6 +41,16 @@ void holdWholeFile(Coi *item) {
   if (bytes) item->setContent(bytes, got, item->time());
 }
 
+WholeFileHold::WholeFileHold(Coi *heldItem) : item(heldItem), took(false) {
+  if (item->hasContent()) return;
+  holdWholeFile(item);
+  took = item->hasContent();
+}
+
+WholeFileHold::~WholeFileHold() {
+  if (took) item->releaseContent();
+}
+
 namespace {
 
 enum AheadState : uint8_t { kWaiting, kReading, kRead };

@@ -22,6 +22,20 @@ class Coi;
 // a file that changed its size since it was listed) leaves the file to the normal road.
 void holdWholeFile(Coi *item);
 
+// Holds a small plain file whole for a scope, and drops only the content it took itself.
+class WholeFileHold {
+ public:
+  explicit WholeFileHold(Coi *item);
+  ~WholeFileHold();
+  WholeFileHold(const WholeFileHold &) = delete;
+  WholeFileHold &operator=(const WholeFileHold &) = delete;
+  bool held() const { return took; }
+
+ private:
+  Coi *item;
+  bool took;
+};
+
 // Read-ahead serves the thread that opened a session while it is open; sessions nest and only
 // the outermost one counts.
 struct ReadAheadSession {

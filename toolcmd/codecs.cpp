@@ -142,8 +142,8 @@ int encodeGroups(const unsigned char *source, int length, bool textEnds, char *d
   return used;
 }
 
-// Counts the alphabet characters of a text: a cut after a multiple of four of them splits
-// no group.
+// The end of the text's whole groups: a cut after a multiple of four alphabet characters
+// splits no group.
 int wholeGroupsEnd(const char *text, int length) {
   int characters = 0;
   for (int i = 0; i < length; i++) characters += kBase64Values.of[static_cast<unsigned char>(text[i])] != 0;

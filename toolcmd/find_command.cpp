@@ -124,8 +124,7 @@ int findInFile(Coi *item) {
   gStatusLine.setInfo("%u files, %u dirs", static_cast<unsigned>(gOptions.filesCounted),
                       static_cast<unsigned>(gOptions.dirsCounted));
   gStatusLine.set("scan ", item->name(), nullptr, 2);
-  ContentDropGuard dropContent(item);
-  holdWholeFile(item);
+  WholeFileHold hold(item);
   if (item->isBinaryFile()) return findInBinary(item);
   if (item->open("r")) return printWarning("cannot read.21: %s%s\n", item->name(), item->errorText());
   gOptions.filesCounted++;
