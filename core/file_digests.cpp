@@ -22,7 +22,10 @@ int md5OfFile(const char *path, PXKMD5 &digest, bool quiet, bool progress) {
     gSnapByteTotal += static_cast<int64_t>(got);
     if (progress) gStatusLine.update();
   }
+  // A read that failed on the way would leave the digest of a part of the file.
+  bool failed = ferror(file) != 0;
   fclose(file);
+  if (failed) return quiet ? 9 : printError("cannot read.2: %s\n", path) + 9;
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "core/archive_walk.h"
 #include "core/coi.h"
 #include "core/content_cache.h"
+#include "core/file_links.h"
 #include "core/file_list.h"
 #include "core/file_set.h"
 #include "core/host_callbacks.h"
@@ -88,6 +89,16 @@ struct Level {
   int64_t *value2;
 };
 
+}  // namespace
+
+int leaveFolderLink(const char *name) {
+  printWarning("link left in place, not followed: %s\n", name);
+  gFailedItems++;
+  return 0;
+}
+
+namespace {
+
 int walkSubfolder(Coi *item, Coi *child, bool travel, const Level &level) {
   bool enterable = child == item ? travel : child->isTravelDir() && !child->isNet();
   if (!matchDirMasks(child->name(), true, false)) return 0;
@@ -123,7 +134,12 @@ int walkFile(Coi *item, Coi *child, const Level &level) {
 }
 
 int walkChild(Coi *item, Coi *child, bool travel, const Level &level) {
-  if (!gOptions.includeHidden && child->isHidden()) return 0;
+  if (!gOptions.includeHidden && child->isHidden()) {
+    gOptions.hiddenSkipped++;
+    return 0;
+  }
+  if (child->isDir() && gOptions.tool.writesFiles && child->reparsePoint && isLink(child->name()))
+    return leaveFolderLink(child->name());
   if (child->isDir()) return walkSubfolder(item, child, travel, level);
   return walkFile(item, child, level);
 }

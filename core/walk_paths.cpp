@@ -15,6 +15,28 @@
 #include "core/printers.h"
 #include "core/tree_walker.h"
 
+static int checkNamedPath(Coi *item) {
+  if (item->existsAsFile(true)) return 0;
+  if (hasWildcard(item->name()))
+    return printError("no such file or folder: %s - masks follow a folder, as in . %s\n", item->name(), item->name()) + 9;
+  return printError("no such file or folder: %s\n", item->name()) + 9;
+}
+
+int checkNamedPaths() {
+  int rc = 0;
+  for (int i = 0; const char *path = gFileSet.rootPathAt(i); i++) {
+    Coi *root = new (std::nothrow) Coi(path, nullptr);
+    if (!root) return printError("out of memory: %s\n", path) + 9;
+    if (checkNamedPath(root)) rc = 9;
+    Coi::destroy(root);
+  }
+  for (int i = 0; i < gExplicitFiles.size(); i++) {
+    Coi *item = gExplicitFiles.get(i, __LINE__);
+    if (item && checkNamedPath(item)) rc = 9;
+  }
+  return rc;
+}
+
 bool isRootItself(const char *name) {
   if (!gFileSet.hasRoots()) return false;
   const char *root = gFileSet.currentRootPath(true);

@@ -19,7 +19,7 @@
 #include "core/strings.h"
 #include "interact/bookmark_messages.h"
 #include "interact/bookmark_text.h"
-#include "toolcmd/file_rewrite.h"
+#include "core/file_rewrite.h"
 #include "view/view.h"
 #include "view/view_operations.h"
 

@@ -54,7 +54,7 @@ int verifyLine(char *line, int number, int lineCount, const char *baseFolder) {
   }
   showVerifyStatus(name, number, lineCount);
   uint8_t digest[16];
-  if (md5OfFileToBuffer(path, digest)) return kVerifyUnreadable;
+  if (md5OfFileToBuffer(path, digest)) return printError("cannot read: %s\n", name) + kVerifyUnreadable;
   if (strcmp(digestHex(digest), digestText)) return printError("MD5 mismatch: %s\n", name) + kVerifyMismatch;
   return 0;
 }

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/binary_text.h"
 #include "core/coi.h"
 #include "core/command_chain.h"
 #include "core/console.h"
 #include "core/file_helpers.h"
+#include "core/file_rewrite.h"
 #include "core/file_set.h"
 #include "core/file_status.h"
 #include "core/options.h"
@@ -17,8 +19,8 @@
 #include "core/status_line.h"
 #include "core/strings.h"
 #include "core/tables.h"
-#include "toolcmd/file_rewrite.h"
 #include "toolcmd/text_lines.h"
+#include "toolcmd/tool_checks.h"
 #include "toolcmd/tool_errors.h"
 #include "toolcmd/tool_output.h"
 
@@ -64,7 +66,8 @@ void reportGuess(const char *name, const IndentGuess &guess) {
   printf("\n");
 }
 
-// The whole file in a new buffer; 5 after a warning when it is empty, too large or unreadable.
+// The whole file in a new buffer; 5 after a warning when it is empty, too large, unreadable
+// or binary.
 int loadForDetab(const char *name, char **text, int64_t *size) {
   *size = getFileSize(name);
   if (*size <= 0) return 5;
@@ -82,10 +85,11 @@ int loadForDetab(const char *name, char **text, int64_t *size) {
     *text = nullptr;
     return printWarning("cannot read: %s (%d %d)\n", name, static_cast<int>(got), static_cast<int>(*size)) + 5;
   }
-  if (memchr(*text, 0, static_cast<size_t>(*size))) {
+  if (isBinaryContent(*text, *size)) {
+    int rc = skipBinaryFile(name, *text, *size);
     free(*text);
     *text = nullptr;
-    return printWarning("[nopre] skip: %s - text contains null byte(s)\n", name) + 5;
+    return rc;
   }
   return 0;
 }
@@ -111,6 +115,19 @@ int entabLine(const char *line, int64_t length, FILE *out) {
     if (out) fputc(c, out);
     column = c == '\t' ? stop : column + 1;
     i++;
+  }
+  return tabs;
+}
+
+// Writes every line entabbed, each with its own line end, when out is set; the tabs made.
+int64_t entabText(const char *text, int64_t size, FILE *out) {
+  int64_t tabs = 0;
+  TextLines lines(text, size);
+  const char *line;
+  int64_t length;
+  while (lines.next(&line, &length)) {
+    tabs += entabLine(line, length, out);
+    if (out) fputs(lines.ending, out);
   }
   return tabs;
 }
@@ -178,8 +195,8 @@ int detabFile(const char *name, const char *outName) {
     printx("<file>%s<def>\n", skipDotBackslash(name));
     return 0;
   }
-  bool apply = gOptions.assumeYes;
-  if (apply && refuseReadOnly(target)) return 9;
+  bool apply = gOptions.assumeYes && !gOptions.simulate;
+  if (int rc = apply ? refuseRewrite(target) : 0) return rc;
   if (apply && outName && createParentDirs(outName)) return 9;
   gStatusLine.set("detab", target, nullptr, 0);
   FileRewrite rewrite;
@@ -222,18 +239,12 @@ int entabFile(const char *name, const char *outName) {
   gOptions.filesCounted++;
   gOptions.tool.tabFiles++;
   printf("entab: %s\n", name);
-  bool apply = gOptions.assumeYes;
-  if (apply && refuseReadOnly(target)) return 9;
+  bool apply = gOptions.assumeYes && !gOptions.simulate && entabText(text, size, nullptr) > 0;
+  if (int rc = apply ? refuseRewrite(target) : 0) return rc;
   FileRewrite rewrite;
   FILE *out = apply ? rewrite.open(target, "wb") : nullptr;
   if (apply && !out) return printError("cannot overwrite %s\n", target) + 9;
-  TextLines lines(text, size);
-  const char *line;
-  int64_t length;
-  while (lines.next(&line, &length)) {
-    gOptions.tool.tabsReplaced += entabLine(line, length, out);
-    if (out) fputs(lines.ending, out);
-  }
+  gOptions.tool.tabsReplaced += entabText(text, size, out);
   if (apply && rewrite.commit()) return printError("cannot overwrite %s\n", target) + 9;
   return 0;
 }

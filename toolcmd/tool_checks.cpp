@@ -10,6 +10,7 @@
 
 #include "core/coi.h"
 #include "core/md5.h"
+#include "core/options.h"
 #include "core/printers.h"
 #include "core/strings.h"
 
@@ -22,6 +23,12 @@ int hexToBytes(const char *text, unsigned char *out, int wanted) {
     out[done++] = static_cast<unsigned char>(value);
   }
   return text[0] || done < wanted ? 3 : 0;
+}
+
+int skipBinaryFile(const char *name, const char *content, int64_t length) {
+  gOptions.tool.skippedBinaries++;
+  bool zeroByte = memchr(content, 0, static_cast<size_t>(length)) != nullptr;
+  return printWarning("[nopre] skip: %s - %s\n", name, zeroByte ? "text contains null byte(s)" : "binary file") + 5;
 }
 
 int checkArgCount(int present, int needed) {

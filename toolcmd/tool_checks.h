@@ -1,9 +1,13 @@
 #pragma once
 // Argument, path and hexadecimal-text checks of the file-tool commands, and their random seed.
+#include <cstdint>
 
 // 0 exactly wanted bytes decoded, 1 a digit without its partner, 2 a character that is not a
 // hexadecimal digit, 3 text left over or fewer pairs than wanted.
 int hexToBytes(const char *text, unsigned char *out, int wanted);
+// The line for a file that a text command leaves alone as binary (its content given), counted
+// for the final line; 5.
+int skipBinaryFile(const char *name, const char *content, int64_t length);
 // 0, or 9 after the "missing arguments" error.
 int checkArgCount(int present, int needed);
 // Creates, closes and deletes the file: whether that worked.

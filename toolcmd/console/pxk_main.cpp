@@ -9,6 +9,7 @@
 #include "core/library_startup.h"
 #include "core/options.h"
 #include "core/printers.h"
+#include "core/strings.h"
 #include "toolcmd/console/pxk_commands.h"
 #include "toolcmd/dispatchers.h"
 #include "toolcmd/tool_checks.h"
@@ -17,12 +18,21 @@ namespace {
 
 void printUsage() {
   printf("usage: pxk command [options] [folder] [masks]\n"
-         "       pxk command -help   shows the usage of one command\n"
+         "       pxk command -help   shows what one command does\n"
          "commands:\n");
   for (const PxkCommand *command = kPxkCommands; command->word; command++) printf("  %s\n", command->usage);
-  printf("general options (any command): -quiet -verbose -sim -yes -case -to pattern -tofile name\n"
-         "  -since date -before date -text -bin -withdirs -norec -memlimit=n ...\n"
-         "exit code: 0 done, 1 a file failed, 9 the command could not run.\n");
+  printf("%s", kPxkGeneralHelp);
+}
+
+// What failed or was passed over in a walk, so that nothing is left out in silence.
+void printFinalLine() {
+  char text[300] = "";
+  if (gFailedItems) strcatf(text, sizeof text, ", %d failed", static_cast<int>(gFailedItems));
+  if (gOptions.tool.skippedBinaries)
+    strcatf(text, sizeof text, ", %d binary skipped", static_cast<int>(gOptions.tool.skippedBinaries));
+  if (gOptions.hiddenSkipped)
+    strcatf(text, sizeof text, ", %d hidden not taken (-hid takes them)", static_cast<int>(gOptions.hiddenSkipped));
+  if (text[0] && !gOptions.quiet) printNote("%s.\n", text + 2);
 }
 
 int exitCode(int rc) {
@@ -45,13 +55,15 @@ int main(int argc, char **argv) {
     return 9;
   }
   if (argc == 3 && isHelpOption(argv[2])) {
-    printf("usage: %s\n", found->usage);
+    printf("usage: %s\n%s%s", found->usage, found->help, kPxkGeneralHelp);
     return 0;
   }
   PxkCommand command = *found;
   command.word = argv[1];
   startRateClock();
-  int rc = exitCode(command.run(command, argc - 2, argv + 2));
+  int rc = command.run(command, argc - 2, argv + 2);
+  if (command.code) printFinalLine();
+  rc = exitCode(rc);
   shutdownToolLibrary();
   return rc;
 }
