@@ -588,7 +588,7 @@ const PxkCommand kPxkCommands[] = {
      "  -+pat a line holding pat passes (several: any of them), ++pat every line must hold it,\n"
      "  -!pat drops lines holding it, -ls+pat / -le+pat at the line start / end, -no-empty-lines,\n"
      "  -unique, -inc start to end (only these blocks), -cut start to end (not these),\n"
-     "  -rep from to (replace in passing lines), -lnum, -count. Without entries every line passes.\n"},
+     "  -rep /from/to/ (replace in passing lines), -lnum, -count. Without entries every line passes.\n"},
     {"ffilt", 26, 0, filterCommand, "pxk ffilt [entries] [-write [-yes]] -dir folder -file masks",
      "  the filter over a tree, which is named with -dir and -file (not as folder and masks).\n"
      "  -write rewrites each changed file with its passing lines; -bin takes binary files too.\n"},
