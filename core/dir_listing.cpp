@@ -17,6 +17,7 @@
 #include "core/printers.h"
 #include "core/read_ahead.h"
 #include "core/wide_paths.h"
+#include "toolcmd/dispatchers.h"
 
 static const int kPathSize = 4096;
 
@@ -198,6 +199,7 @@ static bool isDotName(const wchar_t *name, int units) {
 
 // The entry's path in the code page, or false with one line naming the entry: a name without
 // an exact form or a path too long for the library's names is never handed on as another.
+// Such an entry counts as an item the command failed on.
 static bool childPath(const char *folder, const FolderEntry &entry, char *path, int size) {
   char name[MAX_PATH * 2];
   int length = wideToNameExact(entry.name, entry.units, name, sizeof name);
@@ -209,6 +211,7 @@ static bool childPath(const char *folder, const FolderEntry &entry, char *path, 
   escapeWideName(entry.name, entry.units, escaped, sizeof escaped);
   joinPath(shown, sizeof shown, folder, escaped);
   printWarning(length == -1 ? "name outside the code page, skipped: %s\n" : "path too long, skipped: %s\n", shown);
+  gFailedItems++;
   return false;
 }
 
