@@ -19,6 +19,7 @@
 #include "core/options.h"
 #include "core/printers.h"
 #include "core/transfer_stats.h"
+#include "core/wide_paths.h"
 
 static const int kWriteChunk = 10000000;
 static const int kContentTail = 104;  // zero bytes after whole content, for scanners
@@ -80,7 +81,7 @@ int Coi::open(const char *mode) {
 // A failure leaves its reason for errorText; the caller reports it with the name.
 int Coi::openPlainFile(const char *mode) {
   CoiData *record = dataRecord;
-  record->file = fopen(name(), mode);
+  record->file = openFile(name(), mode);
   if (!record->file) {
     snprintf(record->reason, sizeof record->reason, " - %s", strerror(errno));
     return 9;
@@ -365,7 +366,7 @@ int Coi::loadFileContent() {
   char *bytes = static_cast<char *>(malloc(static_cast<size_t>(length) + kContentTail));
   if (!bytes) return printError("out of memory: %s\n", name()) + 9;
   memset(bytes + length, 0, kContentTail);
-  FILE *file = fopen(name(), "rb");
+  FILE *file = openFile(name(), "rb");
   if (!file) {
     free(bytes);
     return printError("cannot read.1: %s\n", name()) + 9;

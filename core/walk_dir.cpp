@@ -16,6 +16,7 @@
 #include "core/param_parser.h"
 #include "core/printers.h"
 #include "core/tree_walker.h"
+#include "core/wide_paths.h"
 #include "toolcmd/dispatchers.h"
 
 namespace {
@@ -45,8 +46,8 @@ FolderId folderId(Coi *item, int depth) {
     id.index = item->fileIndex;
     return id;
   }
-  HANDLE handle = CreateFileA(item->name(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = openFileHandle(item->name(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS);
   if (handle == INVALID_HANDLE_VALUE) return id;
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileInformationByHandle(handle, &info)) {

@@ -14,6 +14,7 @@
 #include "core/param_parser.h"
 #include "core/printers.h"
 #include "core/tree_walker.h"
+#include "core/wide_paths.h"
 
 static int checkNamedPath(Coi *item) {
   if (item->existsAsFile(true)) return 0;
@@ -61,18 +62,18 @@ const char *relativeToFirstRoot(const char *name, const char *base) {
 bool isDirectory(const char *path) {
   if (gSelfTest) return !strcmp(path, ".") || strstr(path, "dir");
   if (hasWildcard(path)) return false;
-  DWORD attributes = GetFileAttributesA(path);
+  DWORD attributes = pathAttributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool fileExists(const char *path, bool folderToo) {
-  DWORD attributes = GetFileAttributesA(path);
+  DWORD attributes = pathAttributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   return folderToo || !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool fileIsGone(const char *path) {
-  if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return false;
+  if (pathAttributes(path) != INVALID_FILE_ATTRIBUTES) return false;
   DWORD error = GetLastError();
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
@@ -84,15 +85,15 @@ bool isWritablePath(const char *path, bool tryCreate) {
   int64_t mtime, size;
   if (!getFileStat(path, &folder, &readable, &writable, &mtime, &size, nullptr, nullptr, 0, 0)) return writable;
   if (!tryCreate) return true;
-  FILE *file = fopen(path, "wb");
+  FILE *file = openFile(path, "wb");
   if (!file) return false;
   fclose(file);
-  remove(path);
+  deleteFile(path);
   return true;
 }
 
 int64_t fileSizeBySeek(const char *path) {
-  FILE *file = fopen(path, "rb");
+  FILE *file = openFile(path, "rb");
   if (!file) return -1;
   int64_t size = _fseeki64(file, 0, SEEK_END) ? -1 : _ftelli64(file);
   fclose(file);

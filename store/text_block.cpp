@@ -8,6 +8,7 @@
 #include "core/numbers.h"
 #include "core/snapfile_writer.h"
 #include "core/tree_walker.h"
+#include "core/wide_paths.h"
 #include "store/syntax_type.h"
 
 #include <cstddef>
@@ -411,7 +412,7 @@ int TextBlock::fileChanged(int *code) {
 
 // Reads a whole file into a buffer of its size plus one; null when it cannot be read.
 static char *readWholeFile(const char *fileName, int64_t *size, int *status) {
-  FILE *file = fopen(fileName, "rb");
+  FILE *file = openFile(fileName, "rb");
   *status = 5;
   if (!file) return nullptr;
   char *content = nullptr;
