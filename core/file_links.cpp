@@ -2,23 +2,47 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <cwchar>
 
-#include "core/masks.h"
-#include "core/strings.h"
+#include "core/wide_paths.h"
 
 namespace {
 
-// The path the system resolves the name to, every link on the way followed; false when the
-// name cannot be opened.
-bool resolvedPath(const char *name, char *out, int size) {
-  HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+const DWORD kNameUnits = 33000;
+
+// The path the system resolves a wide path to, every link on the way followed, below its
+// volume's root (the final-path call fails under Wine for paths over 260 characters); false
+// when it cannot be opened.
+bool resolvedPath(const wchar_t *path, FILE_NAME_INFO *out) {
+  HANDLE handle = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  DWORD length = GetFinalPathNameByHandleA(handle, out, static_cast<DWORD>(size), 0);
+  bool named = GetFileInformationByHandleEx(handle, FileNameInfo, out, sizeof(FILE_NAME_INFO) + kNameUnits * 2);
   CloseHandle(handle);
-  return length > 0 && length < static_cast<DWORD>(size);
+  if (named) out->FileName[out->FileNameLength / 2] = 0;
+  return named;
+}
+
+// True when the full path resolves to its folder's resolved path and its own last part.
+bool resolvesInPlace(wchar_t *full, FILE_NAME_INFO *resolved, FILE_NAME_INFO *expected) {
+  wchar_t *slash = wcsrchr(full, L'\\');
+  if (!slash || !slash[1]) return true;  // a drive's root
+  if (!resolvedPath(full, resolved)) return false;
+  wchar_t *last = slash + 1;
+  // The folder without its backslash, but a drive's root keeps it.
+  wchar_t *cut = slash > full && slash[-1] == L':' ? last : slash;
+  wchar_t saved = *cut;
+  *cut = 0;
+  bool folderResolved = resolvedPath(full, expected);
+  *cut = saved;
+  if (!folderResolved) return false;
+  wchar_t *text = expected->FileName;
+  size_t used = wcslen(text);
+  if (used + wcslen(last) + 2 > kNameUnits) return false;
+  if (!used || text[used - 1] != L'\\') text[used++] = L'\\';
+  wcscpy(text + used, last);
+  return _wcsicmp(text, resolved->FileName) == 0;
 }
 
 }  // namespace
@@ -27,21 +51,22 @@ bool resolvedPath(const char *name, char *out, int size) {
 // reparse points, and so does Wine for a Linux link to a folder, but Wine marks a mount point
 // alike and shows a Linux link to a file as a plain file. So the resolved path decides.
 bool isLink(const char *name) {
-  if (GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES) return false;
-  char full[4096], folder[4096], resolved[4200], expected[4200];
-  DWORD length = GetFullPathNameA(name, sizeof full, full, nullptr);
-  if (!length || length >= sizeof full) return true;
-  char *slash = strrchr(full, '\\');
-  if (!slash || !slash[1]) return false;
-  strcopy(folder, full, static_cast<int>(slash - full) + 2);
-  if (!resolvedPath(full, resolved, sizeof resolved) || !resolvedPath(folder, expected, sizeof expected)) return true;
-  int used = static_cast<int>(strlen(expected));
-  snprintf(expected + used, sizeof expected - used, "%s%s", used && expected[used - 1] == '\\' ? "" : "\\", slash + 1);
-  return stricmpText(expected, resolved) != 0;
+  WidePath wide(name);
+  if (!wide.text || GetFileAttributesW(wide.text) == INVALID_FILE_ATTRIBUTES) return false;
+  size_t record = sizeof(FILE_NAME_INFO) + (kNameUnits + 1) * sizeof(wchar_t);
+  char *buffers = static_cast<char *>(malloc(2 * record + kNameUnits * sizeof(wchar_t)));
+  if (!buffers) return true;
+  wchar_t *full = reinterpret_cast<wchar_t *>(buffers + 2 * record);
+  DWORD length = GetFullPathNameW(wide.text, kNameUnits, full, nullptr);
+  bool link = !length || length >= kNameUnits ||
+              !resolvesInPlace(full, reinterpret_cast<FILE_NAME_INFO *>(buffers),
+                               reinterpret_cast<FILE_NAME_INFO *>(buffers + record));
+  free(buffers);
+  return link;
 }
 
 bool isFolderLink(const char *name) {
-  DWORD attributes = GetFileAttributesA(name);
+  DWORD attributes = pathAttributes(name);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && isLink(name);
 }

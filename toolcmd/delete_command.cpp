@@ -16,14 +16,15 @@
 #include "core/printers.h"
 #include "core/strings.h"
 #include "core/tables.h"
+#include "core/wide_paths.h"
 
 namespace {
 
 // Removes the link through a handle on the link itself; false when the system opens only what
 // it points to (Wine, for Linux links), so the link has to stay.
 bool removeLinkItself(const char *name) {
-  HANDLE handle = CreateFileA(name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE handle = openFileHandle(name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) return false;
   FILE_ATTRIBUTE_TAG_INFO tag = {};
   bool onLink = GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
@@ -64,7 +65,7 @@ int removeLink(const char *name) {
 // Removes a file or a folder, clearing its read-only attribute for a second try; 1 after
 // a warning.
 int removeEntry(const char *name, bool folder, bool *wasProtected) {
-  auto remove = [&] { return folder ? RemoveDirectoryA(name) : DeleteFileA(name); };
+  auto remove = [&] { return folder ? removeFolder(name) : deleteFile(name); };
   *wasProtected = false;
   if (remove()) return 0;
   if (clearReadOnly(name) || !remove()) return printWarning("cannot delete: %s\n", name) + 1;

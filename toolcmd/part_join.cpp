@@ -20,6 +20,7 @@
 #include "core/status_line.h"
 #include "core/strings.h"
 #include "core/tree_walker.h"
+#include "core/wide_paths.h"
 #include "toolcmd/md5_commands.h"
 #include "toolcmd/tool_errors.h"
 
@@ -36,14 +37,17 @@ int highestPart(const char *base, int digits) {
   const char *stem = slash ? slash + 1 : base;
   size_t stemLength = strlen(stem);
   int highest = 0;
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA(pattern, &entry);
+  WidePath widePattern(pattern);
+  WIN32_FIND_DATAW entry;
+  HANDLE search = widePattern.text ? FindFirstFileW(widePattern.text, &entry) : INVALID_HANDLE_VALUE;
   if (search == INVALID_HANDLE_VALUE) return 0;
   do {
-    const char *number = entry.cFileName + stemLength + 5;
-    if (strlen(entry.cFileName) != stemLength + 5 + digits || strnicmp(entry.cFileName, stem, stemLength)) continue;
+    char name[MAX_PATH * 3];
+    if (wideToNameExact(entry.cFileName, -1, name, sizeof name) < 0) continue;
+    const char *number = name + stemLength + 5;
+    if (strlen(name) != stemLength + 5 + digits || strnicmp(name, stem, stemLength)) continue;
     if (static_cast<int>(strspn(number, "0123456789")) == digits && atoi(number) > highest) highest = atoi(number);
-  } while (FindNextFileA(search, &entry));
+  } while (FindNextFileW(search, &entry));
   FindClose(search);
   return highest;
 }
@@ -104,7 +108,7 @@ int joinAll(JoinRun &run, const char *base, int digits, FILE *out, bool verifyin
   for (int n = 1; !run.skipped; n++) {
     char partName[4200];
     snprintf(partName, sizeof partName, "%s.part%0*d", base, digits, n);
-    FILE *part = fopen(partName, "rb");
+    FILE *part = openFile(partName, "rb");
     if (!part) {
       if (n <= highest) strcopy(run.missing, partName, sizeof run.missing);
       return 0;

@@ -11,6 +11,7 @@
 #include "core/strings.h"
 #include "core/tables.h"
 #include "core/tree_walker.h"
+#include "core/wide_paths.h"
 #include "toolcmd/codecs.h"
 #include "toolcmd/replace_commands.h"
 #include "toolcmd/replace_patterns.h"
@@ -60,7 +61,7 @@ int takeTarget(const StringTable &names) {
 }  // namespace
 
 int loadReplaceList(const char *fileName) {
-  FILE *file = fopen(fileName, "r");
+  FILE *file = openFile(fileName, "r");
   if (!file) return printError("cannot read pattern list: %s\n", fileName) + 9;
   char line[kListLine];
   bool binary = false;

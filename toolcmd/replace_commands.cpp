@@ -22,6 +22,7 @@
 #include "core/options.h"
 #include "core/printers.h"
 #include "core/strings.h"
+#include "core/wide_paths.h"
 #include "toolcmd/case_fold.h"
 #include "toolcmd/coi_close_guard.h"
 #include "toolcmd/file_progress.h"
@@ -503,7 +504,7 @@ int replaceInFileStream(Coi *item) {
     if (item->open("rb")) return printWarning("failed to read: %s - skipping%s\n", run.name, item->errorText()) + 1;
   } else {
     if (int refused = refuseRewrite(run.name)) return refused;
-    if (item->isNetOrArchive(true) || !(file = fopen(run.name, "r+b")))
+    if (item->isNetOrArchive(true) || !(file = openFile(run.name, "r+b")))
       return printWarning("failed to read+write: %s - skipping\n", run.name) + 1;
     setvbuf(file, nullptr, _IONBF, 0);
   }

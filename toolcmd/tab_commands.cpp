@@ -19,6 +19,7 @@
 #include "core/status_line.h"
 #include "core/strings.h"
 #include "core/tables.h"
+#include "core/wide_paths.h"
 #include "toolcmd/text_lines.h"
 #include "toolcmd/tool_checks.h"
 #include "toolcmd/tool_errors.h"
@@ -75,7 +76,7 @@ int loadForDetab(const char *name, char **text, int64_t *size) {
     gOptions.tool.tooLargeSkipped = 1;
     return printWarning("[nopre] skip: %s - file too large\n", name) + 5;
   }
-  FILE *file = fopen(name, "rb");
+  FILE *file = openFile(name, "rb");
   if (!file) return printWarning("cannot read.10: %s\n", name) + 5;
   *text = static_cast<char *>(malloc(static_cast<size_t>(*size) + 10));
   int64_t got = *text ? static_cast<int64_t>(fread(*text, 1, static_cast<size_t>(*size), file)) : 0;
@@ -150,7 +151,7 @@ void expandTabs(const char *source, int length, char *destination, int size, int
 
 int scanTabs(const char *name) {
   gOptions.filesCounted++;
-  FILE *file = fopen(name, "rb");
+  FILE *file = openFile(name, "rb");
   if (!file) return printError("cannot read.9: %s\n", name) + 9;
   resetLineReader();
   char line[kLineLimit + 2];

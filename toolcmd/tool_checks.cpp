@@ -13,6 +13,7 @@
 #include "core/options.h"
 #include "core/printers.h"
 #include "core/strings.h"
+#include "core/wide_paths.h"
 
 int hexToBytes(const char *text, unsigned char *out, int wanted) {
   int done = 0;
@@ -37,10 +38,10 @@ int checkArgCount(int present, int needed) {
 }
 
 bool canWriteFile(const char *name) {
-  FILE *file = fopen(name, "wb");
+  FILE *file = openFile(name, "wb");
   if (!file) return false;
   fclose(file);
-  return DeleteFileA(name) != 0;
+  return deleteFile(name);
 }
 
 const char *toBackslashCopy(const char *text) {

@@ -2,16 +2,18 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "core/coi.h"
 #include "core/command_chain.h"
 #include "core/console.h"
 #include "core/file_helpers.h"
 #include "core/file_rewrite.h"
-#include "core/masks.h"
 #include "core/printers.h"
 #include "core/status_line.h"
+#include "core/wide_paths.h"
 
 FILE *gToolOutput = nullptr;
 
@@ -20,11 +22,24 @@ FILE *toolOutput() { return gToolOutput ? gToolOutput : stdout; }
 namespace {
 
 FileRewrite gOutputRewrite;
-char gOwnNames[2][4096];  // full names of the output file and its temporary file
+const DWORD kFullUnits = 33000;
+wchar_t *gOwnNames[2];  // full names of the output file and its temporary file, while one is open
 
-void fullName(const char *name, char *out) {
-  DWORD length = GetFullPathNameA(name, 4096, out, nullptr);
-  if (!length || length >= 4096) out[0] = 0;
+// The full wide form of a name in a new buffer (the caller frees it), or null.
+wchar_t *fullName(const char *name) {
+  WidePath wide(name);
+  wchar_t *full = wide.text ? static_cast<wchar_t *>(malloc(kFullUnits * sizeof(wchar_t))) : nullptr;
+  DWORD length = full ? GetFullPathNameW(wide.text, kFullUnits, full, nullptr) : 0;
+  if (length && length < kFullUnits) return full;
+  free(full);
+  return nullptr;
+}
+
+void forgetOwnNames() {
+  for (wchar_t *&own : gOwnNames) {
+    free(own);
+    own = nullptr;
+  }
 }
 
 }  // namespace
@@ -34,24 +49,25 @@ int openToolOutputFile(const char *name) {
   if (int rc = refuseRewrite(name)) return rc < 9 ? 9 : rc;
   gToolOutput = gOutputRewrite.open(name, "wb");
   if (!gToolOutput) return printError("cannot write: %s\n", name) + 9;
-  fullName(name, gOwnNames[0]);
-  fullName(gOutputRewrite.tempName(), gOwnNames[1]);
+  gOwnNames[0] = fullName(name);
+  gOwnNames[1] = fullName(gOutputRewrite.tempName());
   return 0;
 }
 
 int closeToolOutputFile(int rc) {
   if (!gToolOutput) return rc;
   gToolOutput = nullptr;
-  gOwnNames[0][0] = gOwnNames[1][0] = 0;
+  forgetOwnNames();
   if (gOutputRewrite.commit() && !rc) rc = printError("cannot write the output fully\n") + 9;
   return rc;
 }
 
 bool isOwnOutput(const char *name) {
-  if (!gOwnNames[0][0]) return false;
-  char full[4096];
-  fullName(name, full);
-  return !stricmpText(full, gOwnNames[0]) || !stricmpText(full, gOwnNames[1]);
+  if (!gOwnNames[0]) return false;
+  wchar_t *full = fullName(name);
+  bool own = full && ((gOwnNames[0] && !_wcsicmp(full, gOwnNames[0])) || (gOwnNames[1] && !_wcsicmp(full, gOwnNames[1])));
+  free(full);
+  return own;
 }
 
 void addChainFileHeader(const char *name, int extraAttributes) {

@@ -286,15 +286,22 @@ def test_same_length_replace_in_place():
     check(sorted(os.listdir(base)) == ['big.dat', 'p.txt'], 'no second copy beside it: %s' % os.listdir(base))
 
 
+DEEP = 'tree/' + '/'.join(['d' * 60] * 5) + '/deep.txt'  # a path over 260 characters
+GREEK = 'tree/\u03a9mega.txt'  # a name outside the code page, beside its look-alike Omega.txt
+
+
 def safety_tree(base):
-    """A tree beside a folder 'outside': its own texts with tabs, a hidden one, a folder link and a
-    file link that point outside, a binary without zero bytes, a UTF-16 text and a read-only text."""
+    """A tree beside a folder 'outside': its own texts with tabs, blanks and both line ends (one
+    hidden, one beside a look-alike outside the code page, one deeper than 260 characters), a
+    folder link and a file link that point outside, a binary without zero bytes, a UTF-16 text
+    and a read-only text."""
     tree, outside = os.path.join(base, 'tree'), os.path.join(base, 'outside')
-    for folder in [os.path.join(tree, 'sub'), outside]:
+    for folder in [os.path.dirname(os.path.join(base, DEEP)), outside]:
         os.makedirs(folder)
-    files = {'tree/own.txt': b'        x\tone\r\n', 'tree/sub/deep.txt': b'x\ttwo\n', 'tree/.hidden.txt': b'x\tthree\n',
-             'tree/bin.dat': b'\x01\x02x\tbin\x03\x7f\n' * 20, 'tree/wide.txt': '\ufeffx\tu\n'.encode('utf-16-le'),
-             'tree/ro.txt': b'x\tro\n', 'outside/o.txt': b'x\toutside\n'}
+    text = b'        x\ttext\r\nsecond\n'
+    files = {'tree/own.txt': text, 'tree/Omega.txt': text, GREEK: b'        x\tgreek\r\nsecond\n', DEEP: text,
+             'tree/.hidden.txt': text, 'tree/bin.dat': b'\x01\x02x\tbin\x03\x7f\n' * 20,
+             'tree/wide.txt': '\ufeffx\tu\n'.encode('utf-16-le'), 'tree/ro.txt': text, 'outside/o.txt': text}
     for name, data in files.items():
         with open(os.path.join(base, name), 'wb') as f:
             f.write(data)
@@ -309,16 +316,20 @@ def safety_tree(base):
 def test_writers_stay_in_their_tree():
     """Every command that changes files, without -yes, with it, with -sim and with no folder named:
     the folder beside the tree never changes, nor the links, the binary, UTF-16 and read-only
-    files (but del removes the files and links themselves), and no name means no change."""
+    files (but del removes files), nor the name outside the code page; its look-alike and the deep
+    file are changed like the others, and no name means no change."""
     base = os.path.join(WORK, 'safe')
+    named = ['own.txt', 'Omega.txt', DEEP[5:], 'bin.dat', 'wide.txt', 'ro.txt', 'filelink.txt']
     # (words with the tree in place of {}, changes without -yes, deletes)
     table = [(['detab', '{}'], False, False), (['entab', '{}'], False, False), (['lf-to-crlf', '{}'], True, False),
              (['crlf-to-lf', '{}'], True, False), (['addcr', '{}'], True, False), (['remcr', '{}'], True, False),
              (['ffilt', '-rep', '/x/X/', '-write', '-dir', '{}'], True, False), (['del', '{}'], False, True),
              (['rmtree', '{}'], False, True),
-             (['rep', '-bylist', 'safe\\grow.txt'] + ['{}\\' + n for n in
-              ['own.txt', 'sub\\deep.txt', 'bin.dat', 'wide.txt', 'ro.txt', 'filelink.txt']], False, False)]
-    kept = ['outside/o.txt', 'tree/folderlink', 'tree/filelink.txt', 'tree/bin.dat', 'tree/wide.txt', 'tree/ro.txt']
+             (['rep', '-bylist', 'safe\\grow.txt'] + ['{}\\' + n.replace('/', '\\') for n in named], False, False)]
+    kept = ['outside/o.txt', GREEK, 'tree/folderlink', 'tree/filelink.txt', 'tree/bin.dat', 'tree/wide.txt',
+            'tree/ro.txt']
+    removable = ['tree/bin.dat', 'tree/wide.txt', 'tree/ro.txt']
+    own = ['tree/own.txt', 'tree/Omega.txt', DEEP]
     for words, alone, deletes in table:
         for mode in [[], ['-yes'], ['-yes', '-sim'], 'unnamed']:
             fresh('safe')
@@ -326,26 +337,30 @@ def test_writers_stay_in_their_tree():
             before = snapshot(base)
             if mode == 'unnamed':
                 args = [w.replace('safe\\', '..\\') for w in words if '{}' not in w and w != '-dir'] + ['-yes']
-                done = subprocess.run(['bash', WINE_RUN, PXK] + args, cwd=tree, capture_output=True, timeout=300)
+                done = subprocess.run(['bash', WINE_RUN, PXK] + args, cwd=tree, capture_output=True, timeout=300,
+                                      input=b'')
                 rc, err = done.returncode, done.stderr.decode('latin-1')
             else:
                 rc, _, err = pxk(*[w.replace('{}', 'safe\\tree') for w in words], *mode)
             after = snapshot(base)
             what = '%s %s' % (words[0], mode)
-            check(all(after.get(k) == before[k] for k in kept if not (deletes and mode == ['-yes'] and 'outside' not in k)),
+            deleting = deletes and mode == ['-yes']
+            check(all(after.get(k) == before[k] for k in kept if not (deleting and k in removable)),
                   what + ' leaves the outside, the links and the files it must not change: %s' % err)
-            if deletes and mode == ['-yes']:
-                check(all(os.path.lexists(os.path.join(base, k)) == k.startswith('outside') for k in kept[:1] + kept[3:]),
-                      what + ' deletes the files, read-only too, and nothing outside: %s' % sorted(after))
-                continue
             changes = mode == ['-yes'] or (alone and mode == [])
-            check((after != before) == changes, what + (' changes its own files' if changes else ' changes nothing') +
-                  ': %d %s' % (rc, err))
+            check(all((after.get(k) != before[k]) == changes for k in own),
+                  what + (' changes its own files' if changes else ' changes nothing') + ': %d %s' % (rc, err))
+            if deleting:
+                check(not any(os.path.lexists(os.path.join(base, k)) for k in removable),
+                      what + ' deletes the read-only and the other files: %s' % sorted(after))
+            elif not changes:
+                check(after == before, what + ' changes nothing at all: %d %s' % (rc, err))
             if mode == 'unnamed':
                 check(rc == 9 and err.count('\n') == 1, what + ' refuses to start in one line: %d %s' % (rc, err))
-            if changes and words[0] not in ('rep', 'del', 'rmtree'):
-                check(rc == 1 and 'link left in place' in err and 'hidden not taken' in err,
-                      what + ' names the links it left and counts the hidden file: %d %s' % (rc, err))
+            if changes and words[0] != 'rep':
+                check(rc == 1 and 'link left in place' in err and 'hidden not taken' in err and
+                      'outside the code page, skipped' in err,
+                      what + ' names the links and the name it left and counts the hidden file: %d %s' % (rc, err))
 
 
 def test_full_disk_keeps_the_original():
@@ -461,12 +476,33 @@ def test_backup_order_and_lists():
               'freezeto= %s backs the tree up: %d %s' % (mode, done.returncode, done.stderr))
 
 
+def test_names_outside_the_code_page():
+    """A name the code page cannot hold is never taken for its look-alike: on the command line it
+    is refused, in a walk it is named as skipped; md5gento lists each file once by its own name."""
+    base = fresh('greek')
+    for name in ['Omega.txt', '\u03a9mega.txt']:
+        with open(os.path.join(base, name), 'w', encoding='utf-8') as f:
+            f.write(name + '\n')
+    pristine = snapshot(base)
+    for args in [['del', '-yes', 'greek\\\u03a9mega.txt'], ['md5cmp', 'greek\\\u03a9mega.txt', 'greek\\Omega.txt'],
+                 ['detab', '-yes', 'greek\\\u03a9mega.txt'], ['urlenc', 'a\u03a9b']]:
+        rc, out, err = pxk(*args)
+        check(rc == 9 and err.count('\n') == 1 and 'outside the code page' in err and not out,
+              '%s is refused in one line: %d %s %s' % (args, rc, out, err))
+        same_as_pristine(base, pristine, '%s changes nothing' % args)
+    rc, out, err = pxk('md5gento', '-', 'greek')
+    check(rc == 1 and out.decode('latin-1').splitlines() == [hashlib.md5(b'Omega.txt\n').hexdigest() + ' *greek\\Omega.txt']
+          and 'skipped: greek\\<U+03A9>mega.txt' in err, 'md5gento lists the look-alike once, by its own digest: %s %s' % (out, err))
+    rc, out, err = pxk('urlenc', '&' * 5000)
+    check(rc == 9 and not out and 'overflow' in err, 'urlenc prints nothing after an overflow: %d %s' % (rc, err))
+
+
 def main():
     os.makedirs(WORK, exist_ok=True)
     for test in [test_every_word_answers_help, test_every_word_reaches_its_command, test_against_standard_tools, test_delete_never_follows_links,
                  test_run_refuses_hostile_names, test_read_only_files_are_refused, test_entab_skips_binary_files,
                  test_same_length_replace_in_place, test_writers_stay_in_their_tree, test_full_disk_keeps_the_original,
-                 test_exit_codes, test_no_false_success, test_backup_order_and_lists]:
+                 test_exit_codes, test_no_false_success, test_backup_order_and_lists, test_names_outside_the_code_page]:
         if sys.argv[3:] and test.__name__ not in sys.argv[3:]:
             continue
         print('==', test.__name__)

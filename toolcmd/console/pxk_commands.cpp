@@ -22,6 +22,7 @@
 #include "core/printers.h"
 #include "core/strings.h"
 #include "core/tree_walker.h"
+#include "core/wide_paths.h"
 #include "toolcmd/archive_backup.h"
 #include "toolcmd/clipboard_put.h"
 #include "toolcmd/codecs.h"
@@ -101,7 +102,8 @@ int parseTree(const PxkCommand &command, int count, char **arguments, OptionTake
     if (!taken) rest[kept++] = arguments[i];
   }
   bool namesNeeded = command.flags & kNamesNeeded;
-  int flags = kParamAutoMasks | kParamCommandMode | (namesNeeded ? 0 : kParamAutoRoot);
+  // Names from standard input are walked with the masks of the first root, which no walk enters.
+  int flags = kParamAutoMasks | kParamCommandMode | (namesNeeded && !gNamesFromStdin ? 0 : kParamAutoRoot);
   if (!rc) rc = processDirParms(command.word, kept, rest, 0, flags, nullptr, nullptr);
   free(rest);
   if (!rc && namesNeeded && !namesGiven())
@@ -348,7 +350,7 @@ int freezeCommand(const PxkCommand &command, int count, char **arguments) {
   DeleteFileA(probe);
   if (found) return printError("freezeto= needs %s on PATH, which was not found or cannot be used.\n",
                                copy ? "xcopy.exe" : "zip.exe") + 9;
-  if (createParentDirs(target) || (!CreateDirectoryA(target, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS))
+  if (createParentDirs(target) || (!createFolder(target) && GetLastError() != ERROR_ALREADY_EXISTS))
     return printError("cannot create: %s\n", target) + 9;
   gBackup = BackupRun();
   snprintf(gBackup.target, sizeof gBackup.target, "%s%s", target, endsWithBackslashChar(target) ? "" : "\\");
@@ -623,7 +625,8 @@ const char kPxkGeneralHelp[] =
     "  Masks match file names, ignoring case: .txt takes the names that end in .txt, *.txt those\n"
     "  that hold .txt anywhere (a.txt.bak too), txt those that hold txt, a*.txt those that hold a\n"
     "  and end in .txt; ? is any one character, and !.bak leaves names that end in .bak out.\n"
-    "  Names may be written with / as well, and Unix paths (/home/me/src) work.\n"
+    "  Names may be written with / as well, and Unix paths (/home/me/src) work. A name the code\n"
+    "  page cannot hold is refused as an argument and passed over with a line in a walk.\n"
     "general options, anywhere: -yes apply changes, -sim change nothing, -quiet, -verbose, -case,\n"
     "  -hid take hidden files and folders (otherwise passed over and counted), -arc walk into zip\n"
     "  and tar archives as folders, -norec no subfolders, -text or -bin only text or binary files,\n"
