@@ -90,16 +90,6 @@ struct Level {
   int64_t *value2;
 };
 
-}  // namespace
-
-int leaveFolderLink(const char *name) {
-  printWarning("link left in place, not followed: %s\n", name);
-  gFailedItems++;
-  return 0;
-}
-
-namespace {
-
 int walkSubfolder(Coi *item, Coi *child, bool travel, const Level &level) {
   bool enterable = child == item ? travel : child->isTravelDir() && !child->isNet();
   if (!matchDirMasks(child->name(), true, false)) return 0;
@@ -190,4 +180,10 @@ int walkDir(Coi *item, int depth, int *files, FileList *list, int *dirs, int64_t
     child = item->nextEntry();
   }
   return rc;
+}
+
+int leaveFolderLink(const char *name) {
+  printWarning("link left in place, not followed: %s\n", name);
+  gFailedItems++;
+  return 0;
 }

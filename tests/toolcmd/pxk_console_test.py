@@ -439,7 +439,15 @@ def test_no_false_success():
         (['join', '-sim', 'false\\d.part001', '-out', 'false\\d3'], 1, []),
         (['replace', '-sim', '-bylist', 'false\\p.txt', 'false\\t\\sub1\\x.txt', '-to', 'false\\target.txt'], 0, []),
         (['replace', '-bylist', 'false\\p.txt', 'false\\t\\sub1\\x.txt', '-to', 'false\\new.txt'], 0, []),
+        (['md5gento', '-sim', 'false\\sim.md5', 'false\\t'], 0, ['not written']),
+        (['freezeto=false\\bak', '-dir', 'false\\t', '-copy', '-sim'], 9, ['nothing was written']),
+        (['crlf-to-lf', 'false\\t', '.txt'], 0, []),
+        (['list', 'false\\loop'], 0, ['folder loop']),
     ]
+    os.makedirs(os.path.join(base, 'loop', 'a'))
+    os.symlink('..', os.path.join(base, 'loop', 'a', 'up'))
+    for name in ['t/sub1/x.txt', 't/sub2/x.txt']:
+        os.utime(os.path.join(base, name), (1000000000, 1000000000))
     for args, code, texts in table:
         rc, out, err = pxk(*args)
         check(rc == code and all(t in err for t in texts), '%s: %d %s' % (args, rc, err))
@@ -452,6 +460,10 @@ def test_no_false_success():
     check(not os.path.exists(os.path.join(base, 'd3')), 'join -sim writes nothing')
     check(open(os.path.join(base, 'target.txt'), 'rb').read() == b'precious target content', 'replace -sim -to writes nothing')
     check(not os.path.exists(os.path.join(base, 'new.txt')), 'replace -to without -yes writes nothing')
+    check(not os.path.exists(os.path.join(base, 'sim.md5')) and not os.path.exists(os.path.join(base, 'bak')),
+          'md5gento and freezeto= write nothing under -sim')
+    check(all(os.stat(os.path.join(base, n)).st_mtime == 1000000000 for n in ['t/sub1/x.txt', 't/sub2/x.txt']),
+          'a file with nothing to change keeps its time')
 
 
 def test_backup_order_and_lists():

@@ -59,9 +59,9 @@ int numberOption(const char *argument, const char *prefix, T *value, int64_t low
   const char *text = argument + strlen(prefix);
   const char *digits = text[0] == '-' ? text + 1 : text;
   size_t length = strlen(digits);
-  int64_t number = length && length <= 18 && strspn(digits, "0123456789") == length ? _atoi64(digits) : -1;
-  if (number >= 0 && digits != text) number = -number;
-  if (number < low || number > high || (number == -1 && digits == text))
+  bool valid = length && length <= 18 && strspn(digits, "0123456789") == length;
+  int64_t number = valid ? _atoi64(digits) * (digits == text ? 1 : -1) : 0;
+  if (!valid || number < low || number > high)
     return printError("%s%s refused: the value must be a whole number from %lld to %lld\n", prefix, text,
                       static_cast<long long>(low), static_cast<long long>(high)) +
            9;
@@ -347,7 +347,7 @@ int freezeCommand(const PxkCommand &command, int count, char **arguments) {
   snprintf(probe, sizeof probe, "%s\\pxk-probe.txt", getenv("TEMP") ? getenv("TEMP") : ".");
   bool copy = gFreezeMode == 1;
   int found = copy ? probeXcopy(probe, "XCOPY") : probeZip(probe);
-  DeleteFileA(probe);
+  deleteFile(probe);
   if (found) return printError("freezeto= needs %s on PATH, which was not found or cannot be used.\n",
                                copy ? "xcopy.exe" : "zip.exe") + 9;
   if (createParentDirs(target) || (!createFolder(target) && GetLastError() != ERROR_ALREADY_EXISTS))
@@ -559,8 +559,9 @@ const PxkCommand kPxkCommands[] = {
     {"grep", 9, 0, findCommand, "pxk grep text|-pat word ... [-lnum] [-count] folder [masks]",
      "  the same as find.\n"},
     {"run", 11, 0, runCommand, "pxk run \"command #qfile\" [-sim] [-echo] [-stopcode=n] folder [masks]",
-     "  runs the command once per file, each word one argument, # tokens replaced (below). A name\n"
-     "  that holds a quote or one of & | < > ^ % ! is skipped. -sim prints the commands only;\n"
+     "  runs the command once per file through the command processor, # tokens replaced (below),\n"
+     "  each name in quotes; a name that holds a quote or one of & | < > ^ % ! is skipped. -sim\n"
+     "  prints the commands only; a command's own exit code is reported, not counted as a failure;\n"
      "  -stopcode=n stops at the first command that returns n or more (exit 9).\n"},
     {"lf-to-crlf", 12, kNamesNeeded | kLinksLeft, lineEndCommand, "pxk lf-to-crlf folder [masks] [-to pattern]",
      "  rewrites every line end as CR LF (a last line gets one too). A file already so is left\n"
