@@ -242,3 +242,12 @@ const char *findInPath(const char *name, bool skipCurrent) {
   }
   return nullptr;
 }
+
+bool resolvedPath(const char *name, char *out, int size) {
+  HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  DWORD length = GetFinalPathNameByHandleA(handle, out, static_cast<DWORD>(size), 0);
+  CloseHandle(handle);
+  return length > 0 && length < static_cast<DWORD>(size);
+}

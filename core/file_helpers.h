@@ -63,3 +63,6 @@ const char *findBytes(const char *pattern, int patternLength, const char *data, 
 void noteMemoryLimit();
 // The full path of the first match in the current folder or on PATH, in a shared buffer.
 const char *findInPath(const char *name, bool skipCurrent);
+// The path the system resolves the name to, every link on the way followed (in the system's
+// "\\?\" form); false when the name cannot be opened.
+bool resolvedPath(const char *name, char *out, int size);

@@ -8,6 +8,7 @@
 #include "core/coi.h"
 #include "core/console.h"
 #include "core/dir_listing.h"
+#include "core/file_helpers.h"
 #include "core/file_set.h"
 #include "core/masks.h"
 #include "core/options.h"
@@ -17,17 +18,6 @@
 #include "core/tables.h"
 
 namespace {
-
-// The path the system resolves the name to, every link on the way followed; false when the
-// name cannot be opened.
-bool resolvedPath(const char *name, char *out, int size) {
-  HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  DWORD length = GetFinalPathNameByHandleA(handle, out, static_cast<DWORD>(size), 0);
-  CloseHandle(handle);
-  return length > 0 && length < static_cast<DWORD>(size);
-}
 
 // A link of any kind. Windows marks links and junctions as reparse points, and so does Wine
 // for a Linux link to a folder; a Linux link to a file looks like a plain file under Wine and

@@ -160,9 +160,9 @@ TEST_F(CommandLine, TheWordLinuxSwitchesLinuxModeOn) {
 }
 
 TEST_F(CommandLine, RefusedEnvironmentItemsNameTheirKey) {
-  _putenv("TARN_CONFIG=backpale:99,nosuch:1");
+  _putenv("TARN_CONFIG=cursorblinkspeed:99,nosuch:1");
   parse("x");
-  EXPECT_TRUE(logHas("in TARN_CONFIG item \"backpale\""));
+  EXPECT_TRUE(logHas("in TARN_CONFIG item \"cursorblinkspeed\""));
   EXPECT_TRUE(logHas("unknown config keyword: \"nosuch\""));
   EXPECT_TRUE(logHas("in TARN_CONFIG item \"nosuch\""));
 }
