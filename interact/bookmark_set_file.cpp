@@ -500,7 +500,6 @@ int saveCurrentBookmarkSet(View *view, int callerCode) {
   if (!bookmarkSetsInUse() || gBookmarkSet < 1 || gBookmarkIndex < 0) return 0;
   if (view->saveBookmarkSet(gBookmarkSet, callerCode) <= 1) return 0;
   logError(0, "cannot write bookmark file");
-  logMessage("[note] %s", gSaveProblem);
   view->showMessageF("%s", gSaveProblem);
   return 9;
 }

@@ -187,7 +187,9 @@ int ConfigFile::parse() {
     int64_t size;
     char *text = readConfigBytes(where, &size);
     if (text && isUtf16(text, size)) {
-      logError(0, "configuration file is UTF-16, not read: %s", where);
+      snprintf(startNote, sizeof startNote, "configuration file is UTF-16, not read: %s", where);
+      logError(0, "configuration file is UTF-16, not read:");
+      logMessage("[note] %s", where);
       logMessage("[note] the built-in configuration stands.");
     } else if (text) {
       int status = parseFileText(text, size, where);
@@ -208,12 +210,17 @@ int ConfigFile::parseFileText(const char *text, int64_t size, const char *where)
   int64_t length = (int64_t)strlen(text);
   saveRefused = status != 0 || length != size;
   saveRefusalShown = 0;
+  startNote[0] = 0;
   if (length != size) {
     int line = 1;
     for (const char *p = text; *p; p++) line += *p == '\n';
-    logError(0, "config file is read up to a NUL byte in line %d and will not be rewritten: %s", line, where);
+    snprintf(startNote, sizeof startNote, "config file read up to a NUL byte in line %d, it will not be rewritten", line);
   } else if (status) {
-    logError(0, "config file was not read whole and will not be rewritten: %s", where);
+    snprintf(startNote, sizeof startNote, "config file not read whole, it will not be rewritten");
+  }
+  if (startNote[0]) {
+    logError(0, "%s", startNote);
+    logMessage("[note] %s", where);
   }
   return status;
 }

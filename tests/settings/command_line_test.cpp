@@ -167,6 +167,13 @@ TEST_F(CommandLine, RefusedEnvironmentItemsNameTheirKey) {
   EXPECT_TRUE(logHas("in TARN_CONFIG item \"nosuch\""));
 }
 
+TEST_F(CommandLine, ABookmarkPathTooLongIsNamedBeforeTheFallback) {
+  std::string path = "C:\\" + std::string(600, 'b');
+  EXPECT_EQ("x", parse(("-book " + path + " x").c_str()));
+  EXPECT_STREQ("zz-bookmarks", gConfigTable.bookmarkPath());
+  EXPECT_TRUE(logHas("-book path longer than 512 characters, using zz-bookmarks instead: C:\\bbb")) << messageHistoryText();
+}
+
 TEST_F(CommandLine, TheCentralBookmarkFolderDefaultsBesideTheProgram) {
   parse("x");
   EXPECT_NE(nullptr, strstr(gConfigFile.centralBookDir, "\\tarnbook"));

@@ -132,18 +132,19 @@ TEST_F(ConfigSaving, FilesThatCannotBeReadWholeAreSaidAtTheStartAndNeverRewritte
     const char *message;
   } cases[] = {
       {"UTF-16 with its mark", utf16("config-version 1\r\nloadhidden yes\r\n", true), 156, 0,
-       "configuration file is UTF-16, not read: "},
+       "configuration file is UTF-16, not read:"},
       {"UTF-16 without a mark", utf16("config-version 1\r\nloadhidden yes\r\n", false), 156, 0,
-       "configuration file is UTF-16, not read: "},
+       "configuration file is UTF-16, not read:"},
       {"a NUL byte", withNul("config-version 1\nloadhidden yes\n// a\0b\nloadzips yes\n"), 1, 1,
-       "config file is read up to a NUL byte in line 3 and will not be rewritten: "},
+       "config file read up to a NUL byte in line 3, it will not be rewritten"},
       {"a refused first entry", "loadhidden yes\nconfig-version 1\n", 0, 0,
-       "config file was not read whole and will not be rewritten: "},
+       "config file not read whole, it will not be rewritten"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     start(c.before);
     EXPECT_TRUE(logHas(c.message)) << messageHistoryText();
+    EXPECT_EQ(0u, std::string(gConfigFile.startNote).find(c.message)) << gConfigFile.startNote;
     if (c.version == 156) {
       EXPECT_FALSE(logHas("config-version must be first entry")) << messageHistoryText();
     }
@@ -311,5 +312,37 @@ TEST_F(ConfigSaving, RandomValuesNeverBreakTheParse) {
     std::string text = std::string("config-version 1\n") + keys[k] + " " + value + "\nloadhidden yes\n";
     ASSERT_EQ(0, parseConfigText(text.c_str())) << text;
     ASSERT_EQ(1, gConfigTable.getInt(kSettingLoadHidden)) << text;
+  }
+}
+
+// Texts near a good one, their line ends, blanks and remarks changed at random: whenever the
+// save writes the file, the next start takes the session's changes; when it does not, the
+// file keeps every byte.
+TEST_F(ConfigSaving, RandomTextsAreSavedSoThatTheNextStartTakesTheChanges) {
+  const std::string good =
+      "// remark\r\nconfig-version 1\r\nloadhidden yes  // hidden too\r\nloadsub yes\r\n/* block\r\n*/\r\n"
+      "on key ctrl+f9\r\n  find x\r\nfilemask .c\r\n";
+  const char alphabet[] = "\r\n\t /*x";
+  srand(4412);
+  for (int round = 0; round < 1500; round++) {
+    std::string text = good;
+    for (int n = 1 + rand() % 4; n > 0; n--) {
+      size_t at = rand() % (text.size() + 1);
+      int kind = rand() % 3;
+      if (kind == 0 && at < text.size())
+        text.erase(at, 1);
+      else if (kind == 1 && at < text.size())
+        text[at] = alphabet[rand() % (sizeof alphabet - 1)];
+      else
+        text.insert(at, 1, alphabet[rand() % (sizeof alphabet - 1)]);
+    }
+    if (rand() % 4 == 0) text = "\xEF\xBB\xBF" + text;
+    start(text);
+    changeAndSave();
+    std::string saved = fileBytes(path);
+    if (saved == text) continue;
+    ASSERT_EQ(0, start(saved)) << "round " << round << ":\n" << text << "\n---\n" << saved;
+    ASSERT_EQ(0, gConfigTable.getInt(kSettingLoadSub)) << "round " << round << ":\n" << saved;
+    ASSERT_STREQ(".md", gConfigTable.getString(kSettingFileMask)) << "round " << round << ":\n" << saved;
   }
 }
