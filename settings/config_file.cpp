@@ -208,7 +208,6 @@ int ConfigFile::parse() {
 int ConfigFile::parseFileText(const char *text, int64_t size, const char *where) {
   int status = parseSource(text, getFileTime(where), false);
   int64_t length = (int64_t)strlen(text);
-  saveRefused = status != 0 || length != size;
   saveRefusalShown = 0;
   startNote[0] = 0;
   if (length != size) {

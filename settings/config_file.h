@@ -109,8 +109,7 @@ struct ConfigFile {
 
   uint8_t useFile;            // parse tarn-config.txt when it exists (else the built-in text)
   uint8_t readFailureShown;   // a file that could not be read was reported
-  uint8_t saveRefused;        // the file was not read whole (a refused parse, a NUL byte): never rewritten
-  uint8_t saveRefusalShown;
+  uint8_t saveRefusalShown;   // a save refused for a file that cannot be read whole said so
   char startNote[700];        // why the file was not read or will not be rewritten, shown at the start
   uint8_t referenceIsFile;    // the text last parsed is a file's, to be kept byte for byte
   uint8_t scanning;           // an object that only maps lines for a save: applies and says nothing
