@@ -170,6 +170,7 @@ void applyStartMasks(View *view) {
 void finishStartup(View *view) {
   if (!gConfigTable.hasBookmarkPath()) gConfigTable.setBookmarkPath("zz-bookmarks");
   if (bookmarkSetsInUse()) view->loadBookmarkSet();
+  if (gConfigFile.startNote[0]) view->showMessageF("%s", gConfigFile.startNote);
   gStartupDone = 1;
   if (view->isIntroText()) view->recomposeAndRepaint(21012);
   gMasterFrame.updateMenu();

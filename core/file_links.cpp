@@ -14,7 +14,7 @@ const DWORD kNameUnits = 33000;
 // The path the system resolves a wide path to, every link on the way followed, below its
 // volume's root (the final-path call fails under Wine for paths over 260 characters); false
 // when it cannot be opened.
-bool resolvedPath(const wchar_t *path, FILE_NAME_INFO *out) {
+bool resolvedBelowRoot(const wchar_t *path, FILE_NAME_INFO *out) {
   HANDLE handle = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
@@ -28,13 +28,13 @@ bool resolvedPath(const wchar_t *path, FILE_NAME_INFO *out) {
 bool resolvesInPlace(wchar_t *full, FILE_NAME_INFO *resolved, FILE_NAME_INFO *expected) {
   wchar_t *slash = wcsrchr(full, L'\\');
   if (!slash || !slash[1]) return true;  // a drive's root
-  if (!resolvedPath(full, resolved)) return false;
+  if (!resolvedBelowRoot(full, resolved)) return false;
   wchar_t *last = slash + 1;
   // The folder without its backslash, but a drive's root keeps it.
   wchar_t *cut = slash > full && slash[-1] == L':' ? last : slash;
   wchar_t saved = *cut;
   *cut = 0;
-  bool folderResolved = resolvedPath(full, expected);
+  bool folderResolved = resolvedBelowRoot(full, expected);
   *cut = saved;
   if (!folderResolved) return false;
   wchar_t *text = expected->FileName;
@@ -69,4 +69,16 @@ bool isFolderLink(const char *name) {
   DWORD attributes = pathAttributes(name);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && isLink(name);
+}
+
+bool resolvedPath(const char *name, char *out, int size) {
+  HANDLE handle = openFileHandle(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  wchar_t *wide = static_cast<wchar_t *>(malloc(kNameUnits * sizeof(wchar_t)));
+  DWORD length = wide ? GetFinalPathNameByHandleW(handle, wide, kNameUnits, 0) : 0;
+  CloseHandle(handle);
+  bool named = length > 0 && length < kNameUnits && wideToNameExact(wide, static_cast<int>(length), out, size) > 0;
+  free(wide);
+  return named;
 }

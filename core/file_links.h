@@ -8,3 +8,7 @@ bool isLink(const char *name);
 // True when the folder is a link or a junction: a reparse point that is a link (Wine shows a
 // Linux link to a folder and a mount point alike as reparse points).
 bool isFolderLink(const char *name);
+// The path the system resolves the name to, every link on the way followed (in the system's
+// "\\?\" form); false when the name cannot be opened or its resolved name does not convert
+// exactly or fit.
+bool resolvedPath(const char *name, char *out, int size);

@@ -328,7 +328,10 @@ int folderWithMasks(ParseState &s, int index, Coi *folder) {
   return 0;
 }
 
+// A folder among the names is a root, also in a list of relative names: read as a file it
+// could only fail.
 int nameList(ParseState &s, int index) {
+  bool rootAdded = false;
   for (int i = index; i < s.count; i++) {
     if (followChain(s.command, s.tokens, s.count, i, s.endIndex, false)) break;
     const char *token = s.tokens[i];
@@ -342,15 +345,16 @@ int nameList(ParseState &s, int index) {
     if (!item) return 9;
     CoiReleaser guard(item, true);
     s.added = true;
-    if (gAllAbsolute && item->isTravelDir()) {
+    if (item->isTravelDir()) {
       if (gFileSet.addRoot(item->name(), __LINE__, false)) return 9;
+      rootAdded = true;
       continue;
     }
     if (gOptions.debug) printf("add2flist.3: %s\n", token);
     if (gExplicitFiles.add(item, -1)) return 9;
   }
   // A plain list of files gets no "." root and no "*" masks.
-  if (!gAllAbsolute) s.flags &= ~(kParamAutoMasks | kParamAutoRoot);
+  if (!gAllAbsolute && !rootAdded) s.flags &= ~(kParamAutoMasks | kParamAutoRoot);
   return 0;
 }
 

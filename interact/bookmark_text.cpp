@@ -77,6 +77,10 @@ int View::commonPathPrefixLength() {
 }
 
 const char *bookmarkPlace(View *view, const ViewState *entry, int prefixLength, int *outLine) {
+  if (entry->relocateFailed) {
+    *outLine = entry->lineInFile;
+    return entry->lostFile[0] ? entry->lostFile : nullptr;
+  }
   int prefixLine = 0;
   const char *name = view->bookmarkFileOf(entry, &prefixLine);
   *outLine = entry->currentLine;
@@ -167,6 +171,7 @@ int View::parseBookmarkLine(ViewState *entry) {
   int result = entry->remark ? 0 : relocateBookmark(entry, (int)lineNumber);
   entry->valid = 1;
   entry->relocateFailed = result != 0;
+  if (result) strcopy(entry->lostFile, gBookmarkFileName, sizeof entry->lostFile);
   return result;
 }
 

@@ -398,12 +398,8 @@ void toggleTraceMode(View *view) {
 
 void pressEventLog(View *view, bool right) {
   if (right) {
-    const char *text = gMessageHistoryText;
-    bool snapshot = text != nullptr;
-    if (!snapshot) text = messageHistoryText();
-    gClipboardHolder.copyText(text);
-    view->showBlueMessage(snapshot ? "recent log snapshot copied to clip." : "log copied to clipboard.", false,
-                          false);
+    gClipboardHolder.copyText(messageHistoryText());
+    view->showBlueMessage("log copied to clipboard.", false, false);
   } else if (gCtrlDown) {
     return toggleTraceMode(view);
   } else if (gShiftDown && gOverlayPin == 2) {

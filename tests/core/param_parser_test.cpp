@@ -91,7 +91,7 @@ TEST_F(ParamParserTest, LongAndShortFormsBuildTheFileSet) {
       {"srcdir .cpp .h", 1, "srcdir>0 |/.cpp\\ .h\\"},
       {"srcdir -all", 1, "srcdir>0 |/*"},
       {"srcdir", 3, "srcdir>0 |/*"},
-      {"a.txt b.txt otherdir", 3, "|/ +a.txt +b.txt +otherdir"},
+      {"a.txt b.txt otherdir", 3, "otherdir>0 |/* +a.txt +b.txt"},
       {"C:\\topdir C:\\x.txt", 3, "C:\\topdir>0 |/* +C:\\x.txt"},
       {"", 3, ".>0 |/*"},
       {"-dir .", 3, ".>0 |/*"},
@@ -191,7 +191,7 @@ TEST_F(ParamParserTest, EveryParseStartsAfresh) {
   EXPECT_EQ("onedir>0 |/two.txt", fileSetLayout());
   resetParse();
   EXPECT_EQ(0, processFlatDirParms(nullptr, "one.txt C:\\twodir", 3));
-  EXPECT_EQ("|/ +one.txt +C:\\twodir", fileSetLayout());
+  EXPECT_EQ("C:\\twodir>0 |/* +one.txt", fileSetLayout());
 
   resetParse();
   gPlusDirMasks = 1;
@@ -244,6 +244,16 @@ TEST_F(ParamParserTest, SingleFolderRootAndRealFolders) {
   resetParse();
   EXPECT_EQ(0, processFlatDirParms(nullptr, ("\"" + folder + "\" .txt").c_str(), 1));
   EXPECT_EQ(folder + ">0 |/.txt\\", fileSetLayout());
+
+  // In a list of relative names a real folder is a root, not a file to read.
+  resetParse();
+  CreateDirectoryA((folder + "\\sub").c_str(), nullptr);
+  char previous[MAX_PATH];
+  GetCurrentDirectoryA(sizeof previous, previous);
+  SetCurrentDirectoryA(folder.c_str());
+  EXPECT_EQ(0, processFlatDirParms(nullptr, "a.txt sub", 1));
+  SetCurrentDirectoryA(previous);
+  EXPECT_EQ("sub>0 |/* +a.txt", fileSetLayout());
 }
 
 TEST_F(ParamParserTest, ChainCommandsEndTheParameters) {

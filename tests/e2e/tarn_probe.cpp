@@ -18,13 +18,20 @@
 //   tarn_probe setclip TEXT         puts the text on the clipboard, each | a line end
 //   tarn_probe getclip              prints the clipboard's text
 //   tarn_probe button RVA NAME      the screen point of the first view's control NAME (open, clip,
-//                                   setup, copy, reload, local) as its last paint drew it (RVA:
+//                                   setup, copy, reload, local, log) as its last paint drew it (RVA:
 //                                   the view table); exit 1 while it is not drawn
 //   tarn_probe entry RVA MENU N     the same for entry N of the view's load (MENU "load") or
 //                                   clip-URL menu ("clip")
 //   tarn_probe cell RVA ROW COLUMN  the screen point of a text cell of the first view
 //   tarn_probe blink                shows a window of its own for a moment, so that the
 //                                   program loses its activation and gets it back on a click
+//   tarn_probe endsession           ends the Windows session for the program as the system
+//                                   does: WM_QUERYENDSESSION, WM_ENDSESSION, then the process
+//                                   is ended
+//   tarn_probe rect                 the frame's screen rectangle: left top right bottom
+//
+// With TARN_PROBE_ID set, the program is the one started with "-id" and that name (several
+// may run at once); else the first frame found.
 #include <windows.h>
 
 #include <psapi.h>
@@ -40,7 +47,14 @@
 
 namespace {
 
-HWND frameWindow() { return FindWindowA("TarnwellMasterFrame", nullptr); }
+HWND frameWindow() {
+  const char *id = getenv("TARN_PROBE_ID");
+  if (!id || !*id) return FindWindowA("TarnwellMasterFrame", nullptr);
+  std::string viewClass = std::string("Tarnwell_") + id;
+  for (HWND frame = nullptr; (frame = FindWindowExA(nullptr, frame, "TarnwellMasterFrame", nullptr));)
+    if (FindWindowExA(frame, nullptr, viewClass.c_str(), nullptr)) return frame;
+  return nullptr;
+}
 
 // The program's process, opened for reading, with the address its image was loaded at.
 struct Target {
@@ -162,7 +176,8 @@ int controlId(const char *name) {
     const char *name;
     int id;
   } kControls[] = {{"open", kButtonOpen},         {"clip", kButtonLoadClip}, {"setup", kButtonOptions},
-                   {"copy", kButtonCopyBookSet}, {"reload", kButtonReload}, {"local", kButtonLocal}};
+                   {"copy", kButtonCopyBookSet}, {"reload", kButtonReload}, {"local", kButtonLocal},
+                   {"log", kButtonEventLog}};
   for (const auto &control : kControls)
     if (!strcmp(control.name, name)) return control.id;
   return -1;
@@ -287,6 +302,32 @@ int blink() {
   return 0;
 }
 
+int endSession() {
+  HWND frame = frameWindow();
+  DWORD pid = 0, ending = 0;
+  if (!frame || !GetWindowThreadProcessId(frame, &pid)) return 2;
+  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  if (!process) return 2;
+  DWORD_PTR allowed = 0, done = 0;
+  SendMessageTimeoutA(frame, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 60000, &allowed);
+  if (allowed) {
+    SendMessageTimeoutA(frame, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 60000, &done);
+    TerminateProcess(process, 0);
+    ending = WaitForSingleObject(process, 60000);
+  }
+  CloseHandle(process);
+  printf("%s\n", allowed ? "ended" : "refused");
+  return allowed && ending == WAIT_OBJECT_0 ? 0 : 1;
+}
+
+int printRect() {
+  RECT rect;
+  HWND frame = frameWindow();
+  if (!frame || !GetWindowRect(frame, &rect)) return 2;
+  printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -311,6 +352,8 @@ int main(int argc, char **argv) {
   if (argc >= 3 && !strcmp(argv[1], "setclip")) return setClipboard(argv[2]);
   if (argc >= 2 && !strcmp(argv[1], "getclip")) return printClipboard();
   if (argc >= 2 && !strcmp(argv[1], "blink")) return blink();
+  if (argc >= 2 && !strcmp(argv[1], "endsession")) return endSession();
+  if (argc >= 2 && !strcmp(argv[1], "rect")) return printRect();
   if (argc >= 4 && !strcmp(argv[1], "button")) {
     int id = controlId(argv[3]);
     return id < 0 ? 2 : printViewRect(parseRva(argv[2]), controlRect(id));

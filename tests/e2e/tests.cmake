@@ -17,3 +17,14 @@ add_test(NAME test_e2e_controls
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/controls_test.py $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarn_probe>
           ${CMAKE_BINARY_DIR}/testtmp/e2e-controls)
 set_tests_properties(test_e2e_controls PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+# Settings and bookmarks around real runs: damaged sets, missing files, outside edits, two
+# instances, read-only and linked files, the end of the Windows session.
+add_test(NAME test_e2e_saving
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/saving_test.py $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarn_probe>
+          ${CMAKE_BINARY_DIR}/testtmp/e2e-saving)
+set_tests_properties(test_e2e_saving PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+# Copies as the help promises them, and names on the command line.
+add_test(NAME test_e2e_copies
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/copies_test.py $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarn_probe>
+          ${CMAKE_BINARY_DIR}/testtmp/e2e-copies)
+set_tests_properties(test_e2e_copies PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)

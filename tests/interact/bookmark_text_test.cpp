@@ -68,6 +68,20 @@ TEST_F(BookmarkText, ExportOfLinesOutsideFiles) {
   EXPECT_EQ(0, entry(0).lineInFile) << "read back at line 0, not below";
 }
 
+// A bookmark that was not placed goes back out with the name, line and text it came with, not
+// with the place it was parked on.
+TEST_F(BookmarkText, LostBookmarksGoBackOutAsTheyCame) {
+  gConfigFile.farBookmarkSearch = 0;
+  const std::string lines =
+      "delta [ line 7 in gone\\z.txt ]\r\n"
+      "nowhere to be seen [ line 2 in a\\x.txt ]\r\n"
+      "beta [ line 2 in a\\x.txt ]\r\n";
+  EXPECT_EQ(kImportFileMissing | kImportTextMissing, import(lines));
+  EXPECT_EQ(1, entry(0).relocateFailed);
+  EXPECT_EQ(1, entry(1).relocateFailed);
+  EXPECT_EQ(kHeader + lines, exported());
+}
+
 TEST_F(BookmarkText, EmptyListExportsTheHeaderAlone) { EXPECT_EQ(kHeader, exported()); }
 
 TEST_F(BookmarkText, AFailedCopySaysNothingCopied) {
