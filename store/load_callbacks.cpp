@@ -14,6 +14,7 @@
 #include "core/host_callbacks.h"
 #include "core/masks.h"
 #include "core/numbers.h"
+#include "core/snapfile_reader.h"
 #include "core/strings.h"
 
 const char *const kLoadCollectionHeader = ":snapfile pxk,1.0.7,lprefix=:file:,memory";
@@ -97,6 +98,14 @@ static void sizeOpenedBlock(const char *line, int length) {
   if (block->isOpen() && block->capacity < wanted) block->reserve(wanted);
 }
 
+// The entries of a snapfile from the network name no local files: their blocks say so, so
+// that neither the load nor a reload reads the local disk for them.
+static void markRemoteBlock() {
+  TextSet *set = gLoadTarget;
+  TextBlock *block = set ? (set->blockCount ? set->blockAt(set->blockCount - 1) : nullptr) : gLoadTargetBlock;
+  if (block) block->remote = 1;
+}
+
 void beginLoadInto(TextSet *target) {
   gLoadTarget = target;
   gLoadTargetBlock = nullptr;
@@ -118,6 +127,7 @@ int loadLineCallback(const char *text, int length, bool addLineEnd) {
   buffer[n] = 0;
   int rc = storeLine(buffer, n);
   if (!rc) sizeOpenedBlock(buffer, n);
+  if (!rc && gSnapEntriesRemote) markRemoteBlock();
   // The band takes text only until it is full; measuring every line for it costs time.
   if (gLoadPreviewText.writePos.load(std::memory_order_relaxed) < kLoadPreviewSize)
     gLoadPreviewText.add(text, static_cast<int>(strnlen(text, n)));
