@@ -15,7 +15,9 @@
 #include "core/masks.h"
 #include "core/numbers.h"
 #include "core/snapfile_writer.h"
+#include "core/snapfile_reader.h"
 #include "core/strings.h"
+#include "core/wide_paths.h"
 
 const char *const kLoadCollectionHeader = ":snapfile pxk,1.0.7,lprefix=:file:,memory";
 
@@ -113,7 +115,8 @@ IncomingFile gIncoming;
 // Why the file gives no line: what its first bytes are, when it can be read as a plain file.
 const char *emptyFileNote(const char *name) {
   static unsigned char head[4096];
-  FILE *file = fopen(name, "rb");
+  // A snapfile from the network names no local file.
+  FILE *file = gSnapEntriesRemote ? nullptr : openFile(name, "rb");
   if (!file) return "[no text lines in this file]";
   size_t n = fread(head, 1, sizeof head, file);
   fclose(file);
@@ -148,6 +151,14 @@ const char *followIncoming(const char *text, int length) {
 
 }  // namespace
 
+// The entries of a snapfile from the network name no local files: their blocks say so, so
+// that neither the load nor a reload reads the local disk for them.
+static void markRemoteBlock() {
+  TextSet *set = gLoadTarget;
+  TextBlock *block = set ? (set->blockCount ? set->blockAt(set->blockCount - 1) : nullptr) : gLoadTargetBlock;
+  if (block) block->remote = 1;
+}
+
 void beginLoadInto(TextSet *target) {
   gLoadTarget = target;
   gLoadTargetBlock = nullptr;
@@ -174,6 +185,7 @@ int loadLineCallback(const char *text, int length, bool addLineEnd) {
   buffer[n] = 0;
   int rc = storeLine(buffer, n);
   if (!rc) sizeOpenedBlock(buffer, n);
+  if (!rc && gSnapEntriesRemote) markRemoteBlock();
   // The band takes text only until it is full; measuring every line for it costs time.
   if (gLoadPreviewText.writePos.load(std::memory_order_relaxed) < kLoadPreviewSize)
     gLoadPreviewText.add(text, static_cast<int>(strnlen(text, n)));

@@ -202,6 +202,14 @@ TEST_F(ParamParserTest, EveryParseStartsAfresh) {
   EXPECT_EQ("http://host/>0 |/*", fileSetLayout());
 }
 
+// URLs are absolute names: a list of them keeps its folders (and archives) as roots in any
+// place, its files as files; a URL named twice counts once.
+TEST_F(ParamParserTest, UrlsAreAbsoluteNamesAndOneNamedTwiceCountsOnce) {
+  EXPECT_EQ(0, processFlatDirParms(nullptr, "http://h/a.txt ftp://h/dir/ http://h/zipdir.zip http://h/a.txt C:\\b.txt", 1));
+  EXPECT_EQ(1, gAllAbsolute);
+  EXPECT_EQ("ftp://h/dir/>0 http://h/zipdir.zip>0 |/* +http://h/a.txt +C:\\b.txt", fileSetLayout());
+}
+
 TEST_F(ParamParserTest, ParameterFilesAndTheirNesting) {
   std::string inner = writeFile("inner.prm", "# roots\n-dir \"my dir\" b\n; masks\n-file .txt\n");
   std::string outer = writeFile("outer.prm", "-fileset " + inner + "\n");

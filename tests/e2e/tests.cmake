@@ -28,3 +28,8 @@ add_test(NAME test_e2e_copies
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/copies_test.py $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarn_probe>
           ${CMAKE_BINARY_DIR}/testtmp/e2e-copies)
 set_tests_properties(test_e2e_copies PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+# Network loads from the net tests' servers on 127.0.0.1: several URLs, a remote snapfile.
+add_test(NAME test_e2e_net
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/net_load_test.py $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarn_probe>
+          ${CMAKE_BINARY_DIR}/testtmp/e2e-net)
+set_tests_properties(test_e2e_net PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
