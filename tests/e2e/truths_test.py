@@ -35,9 +35,10 @@ def view_int(index, field):
 
 
 def rows(index):
-    code, out = probe('rows', VIEW_TABLE, index)
-    assert code == 0, 'cannot read the rows of view %d' % index
-    return out.split('\n')
+    """The composed rows of view N; texts are in the program's code page, 1252."""
+    done = subprocess.run(['bash', e2e.WINE_RUN, e2e.PROBE, 'rows', str(VIEW_TABLE), str(index)], capture_output=True)
+    assert done.returncode == 0, 'cannot read the rows of view %d' % index
+    return done.stdout.decode('cp1252', errors='replace').replace('\r', '').split('\n')
 
 
 def find_line(index=1):
@@ -78,7 +79,7 @@ class Truths(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.work = os.path.join(e2e.WORK, 'truths')
+        cls.work = os.path.abspath(os.path.join(e2e.WORK, 'truths'))
         shutil.rmtree(cls.work, ignore_errors=True)
         os.makedirs(cls.work)
         # The bookmark sets of a run are written beside the current folder: here.
@@ -122,17 +123,27 @@ class Truths(unittest.TestCase):
         time.sleep(0.3)
         return program.screenshot(name)
 
+    def screen_shot(self, name):
+        """The whole screen: dialogs are windows of their own."""
+        path = os.path.join(e2e.WORK, name + '.png')
+        subprocess.run(['import', '-window', 'root', path], check=True)
+        return path
+
     def wait_log(self, program, text):
         wait_for('"%s" in the log' % text, lambda: text in program.log(), program.process)
 
     def type_in_view(self, text, index=1):
+        """Types into view N, given the keyboard by a click on the blank middle of its top row."""
+        x, y = cell(index, 0, 30)
+        xdotool('mousemove', str(x), str(y), 'click', '1')
         x, y = cell(index, 3, 20)
         xdotool('mousemove', str(x), str(y))
         xdotool('type', '--delay', '60', text)
 
-    def wait_hits(self, program, count, index=1):
+    def wait_hits(self, program, count, index=1, shown=True):
+        """Until view N counts the hits and, when shown, its find line says so."""
         wait_for('%d hits' % count, lambda: view_int(index, 'hits') == count and
-                 ('%d hits' % count) in find_line(index), program.process)
+                 (not shown or ('%d hits' % count) in find_line(index)), program.process)
 
     # 1
     def test_folder_entries_choose_a_folder_in_a_folder_dialog(self):
@@ -145,11 +156,12 @@ class Truths(unittest.TestCase):
         click(*point('entry', VIEW_TABLE, 'load', LOAD_FOLDER))
         wait_for('the folder dialog', lambda: dialog_shown(FOLDER_TITLE), program.process)
         time.sleep(1)
-        program.screenshot('folder-dialog')
+        self.screen_shot('folder-dialog')
         xdotool('type', '--delay', '30', win(second))
         xdotool('key', 'Return')
         wait_for('the folder loaded', lambda: program.block_count() == 4, program.process)
-        self.assertIn('[info] "%s"' % win(second), program.log())
+        # The chosen folder, named relative to the current folder (setting "loadrelnames").
+        self.assertIn('[info] "second"', program.log())
         self.shot(program, 'folder-loaded')
         # "append folder" appends the chosen folder; a right click on "open" loads one too.
         for entry, blocks in ((6, 5), (None, 2)):
@@ -170,7 +182,7 @@ class Truths(unittest.TestCase):
         click(*point('entry', VIEW_TABLE, 'load', LOAD_FILE))
         wait_for('the file dialog', lambda: dialog_shown(FILE_TITLE), program.process)
         time.sleep(1)
-        program.screenshot('file-dialog')
+        self.screen_shot('file-dialog')
         xdotool('key', 'Escape')
         wait_for('the file dialog to close', lambda: not dialog_shown(FILE_TITLE), program.process)
         self.assertEqual(0, program.close_by_keyboard())
@@ -187,7 +199,7 @@ class Truths(unittest.TestCase):
             self.shot(program, 'user-keys-' + ('off' if hits == 0 else 'on-again'))
             program.press_in_view('ctrl+F9')
             if hits:
-                self.wait_hits(program, 1)
+                self.wait_hits(program, 1, shown=False)
             else:
                 time.sleep(1.5)
                 self.assertEqual(0, view_int(1, 'hits'), 'user keys are off')
@@ -210,7 +222,7 @@ class Truths(unittest.TestCase):
         screen_x, screen_y = point('client', VIEW_TABLE, 1, x, y)
         xdotool('mousemove', str(screen_x), str(screen_y), 'click', '--repeat', '2', '--delay', '120', '1')
         wait_for('the edit dialog', lambda: dialog_shown('Edit Bookmark Remark'), program.process)
-        program.screenshot('remark-edit-dialog')
+        self.screen_shot('remark-edit-dialog')
         xdotool('key', 'ctrl+a')
         xdotool('type', '--delay', '30', 'chapter two')
         xdotool('key', 'Return')
@@ -259,7 +271,9 @@ class Truths(unittest.TestCase):
         choose(VIEW_MENU, COPY_BOOKMARKS_ITEM)
         wait_for('the list on the clipboard', lambda: clipboard().startswith(':tarnwell-bookmarks,1.0'),
                  program.process)
-        self.assertEqual(['second line [ line 2 in f1.txt ]'], clipboard().splitlines()[1:])
+        entries = [line for line in clipboard().splitlines()[1:] if line]
+        self.assertEqual(1, len(entries), entries)
+        self.assertTrue(entries[0].startswith('second line [ line 2 in ') and entries[0].endswith('f1.txt ]'), entries)
         self.assertEqual(0, program.close_by_keyboard())
 
     # 7
@@ -276,7 +290,7 @@ class Truths(unittest.TestCase):
         click(*point('control', SETUP_TITLE, 104))
         for control, label in ((228, 'accent sensitive search'), (230, 'punctuation sensitive search')):
             self.assertEqual('1 ' + label, probe('ctext', SETUP_TITLE, control)[1].strip())
-        program.screenshot('setup-search-page')
+        self.screen_shot('setup-search-page')
         click(*point('control', SETUP_TITLE, 228))
         self.assertEqual('0 accent sensitive search', probe('ctext', SETUP_TITLE, 228)[1].strip())
         click(*point('control', SETUP_TITLE, 2))
@@ -284,7 +298,7 @@ class Truths(unittest.TestCase):
         # Accents no longer matter: "cafe" finds "cafe" with its accent.
         program.press_in_view('Insert')
         self.type_in_view('cafe')
-        self.wait_hits(program, 1)
+        self.wait_hits(program, 1, shown=False)  # a single hit says "straight match."
         self.assertEqual(0, program.close_by_keyboard())
 
     def bookmark_row(self, index, row, first, last):
@@ -321,18 +335,24 @@ class Truths(unittest.TestCase):
             x, y = cell(index, 3, 2)
             xdotool('mousemove', str(x), str(y))
             time.sleep(0.5)
+            cellw, left, right = view_int(index, 'cellw'), view_int(index, 'textleft'), self.text_right(index)
+
+            def first_row_ends_inside():
+                first = next(line for line in rows(index) if line.startswith('word0 '))
+                return left + len(first.rstrip()) * cellw <= right
+            self.assertFalse(first_row_ends_inside(), 'the long line runs beyond the room before the wrap')
             xdotool('key', '--clearmodifiers', 'ctrl+w')
-            wait_for('the wrap', lambda: 'word299' in ''.join(rows(index)[3:60]), program.process)
-            shot = self.shot(program, 'wrapped-in-view-%d' % index)
-            cellw, left = view_int(index, 'cellw'), view_int(index, 'textleft')
+            wait_for('the wrap', first_row_ends_inside, program.process)
+            self.assertIn('wrap at', find_line(index))
+            self.shot(program, 'wrapped-in-view-%d' % index)
             lines = [line.rstrip() for line in rows(index)[3:view_int(index, 'rows') - 2]]
             wrapped = [line for line in lines if line.startswith('word')]
             self.assertGreater(len(wrapped), 10, index)
             for line in wrapped:
-                self.assertLessEqual(left + len(line) * cellw, self.text_right(index), (index, line))
+                self.assertLessEqual(left + len(line) * cellw, right, (index, line))
             # Unwrapped again for the next view.
             xdotool('key', '--clearmodifiers', 'ctrl+w')
-            wait_for('the unwrap', lambda: 'word299' not in ''.join(rows(index)[3:60]), program.process)
+            wait_for('the unwrap', lambda: not first_row_ends_inside(), program.process)
         self.assertEqual(0, program.close_by_keyboard())
 
     # 5
@@ -342,11 +362,12 @@ class Truths(unittest.TestCase):
         for name, args, views in (('small', ['-area', '0:0:500:350'], 1), ('three', [], 3)):
             program = self.start(*(args + [win(tree)]))
             self.add_views(program, views)
+            # A bookmark shows the list with its copy button in the rightmost view.
+            self.bookmark_row(views, 4, 0, 3)
+            wait_for('the bookmark list', lambda: view_int(views, 'booklist') > 0, program.process)
             for index in range(1, views + 1):
                 self.type_in_view('needle', index)
                 self.wait_hits(program, 90, index)
-            self.bookmark_row(views, 4, 0, 3)
-            wait_for('the bookmark list', lambda: view_int(views, 'booklist') > 0, program.process)
             time.sleep(1)
             self.shot(program, 'status-' + name)
             for index in range(1, views + 1):
@@ -361,6 +382,7 @@ class Truths(unittest.TestCase):
     def test_counts_follow_loads_appends_and_the_file_list(self):
         hits = self.tree('counts', {'h%02d.txt' % i: 'needle %d\nhay\n' % i for i in range(4)})
         extra = self.tree('extra', {'e%02d.txt' % i: 'needle extra %d\n' % i for i in range(20)})
+        self.write_config('autofilter no\n')  # the hits stay in the text
         program = self.start(win(hits))
         self.type_in_view('needle')
         self.wait_hits(program, 4)
@@ -386,13 +408,13 @@ class Truths(unittest.TestCase):
         x, y = cell(1, view_int(1, 'rows') // 2, 3)
         xdotool('mousemove', str(x), str(y), 'click', '1')
         wait_for('the text', lambda: view_int(1, 'filter') == 0, program.process)
-        self.wait_hits(program, 20)
+        self.wait_hits(program, 20, shown=False)  # the find line may show "filtered view." a while
         self.shot(program, 'counts-after-file-list')
         for key in ('F6', 'shift+F3', 'F6', 'F3'):
             program.press_in_view(key)
             time.sleep(0.7)
             if view_int(1, 'filter') == 0:
-                self.wait_hits(program, 20)
+                self.wait_hits(program, 20, shown=False)
         self.assertEqual(0, program.close_by_keyboard())
 
     # 11
@@ -443,7 +465,7 @@ class Truths(unittest.TestCase):
         choose(HELP_MENU, 1)
         wait_for('the About dialog', lambda: dialog_shown('About'), program.process)
         self.assertEqual('Tarnwell 1.0.0', probe('ctext', 'About', 2310)[1].split(' ', 1)[1].strip())
-        program.screenshot('about')
+        self.screen_shot('about')
         probe('answer', 'About', 2399)
         wait_for('the dialog to close', lambda: not dialog_shown('About'), program.process)
         self.assertEqual(0, program.close_by_keyboard())
@@ -452,7 +474,7 @@ class Truths(unittest.TestCase):
 if __name__ == '__main__':
     if len(sys.argv) < 4:
         sys.exit(__doc__)
-    e2e.EXE, e2e.PROBE, e2e.WORK = sys.argv[1:4]
+    e2e.EXE, e2e.PROBE, e2e.WORK = [os.path.abspath(arg) for arg in sys.argv[1:4]]
     e2e.STARTUP_DONE = e2e.symbol_rva('gStartupDone')
     e2e.MESSAGE_LOG = e2e.symbol_rva('gMessageLog')
     e2e.TEXT_SET = e2e.symbol_rva('gTextSet')
