@@ -152,7 +152,8 @@ int paintFullBar(View *view, const PaintFrame &frame, int y, bool ops, bool star
   x -= kNamedStep;
   if (rfocus) view->drawNamedButton("rfocus", false, dc, x, y2, view->button(kButtonRfocus), 40);
   for (const Named &named : {Named{"clear", false, kButtonClearPath}, Named{"pathup", false, kButtonPathUp},
-                             Named{"local", false, kButtonLocal}, Named{"ukeys", gOneClickSearchAll != 0, kButtonUserKeys}}) {
+                             Named{"local", false, kButtonLocal},
+                             Named{"ukeys", gOneClickSearchAll != 0, kButtonUserKeys}}) {
     x -= kNamedStep;
     view->drawNamedButton(named.name, named.pressed, dc, x, y2, view->button(named.id), 40);
   }
@@ -273,12 +274,12 @@ void paintButtonBars(View *view, const PaintFrame &frame) {
   int rowY = frame.topMargin + 4 + (view->rows - 2) * cellHeight;
   int x = 0, y = 3;
   int text = kStatusCells * cellWidth;
-  if (room >= 350 && room >= kFullBarSpan + text && cellHeight > 0 && wide) {
+  if (room >= kFullBarSpan + text && cellHeight > 0 && wide) {
     if (ops || star) gReserveFullBar = 1;
     bool roomy = room >= kRoomForLoadButtons && room >= kFullBarSpan + 3 * kNamedStep + text;
     x = paintFullBar(view, frame, rowY, ops, star, roomy) - 11;
     y = rowY + 4;
-  } else if (room >= 110 && room >= kCompactBarSpan + text && cellHeight > 0 && columns >= 40) {
+  } else if (room >= kCompactBarSpan + text && cellHeight > 0 && columns >= 40) {
     x = paintCompactBar(view, frame, rowY, star) - 5;
     y = rowY + 3;
   }
