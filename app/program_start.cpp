@@ -71,7 +71,10 @@ int startSettings(const char **cursor) {
   if (gConfigTable.apply()) return reportStartupError("TWConfig init failed (2)", 9) + 9;
   if (parseCommandLine(&gConfigFile, cursor)) return reportStartupError("Config init failed", 9) + 9;
   gConfigFile.startupFinished = 1;
-  if (GetSystemDefaultUILanguage() == 1033) gConfigTable.setInt(kSettingShowMiles, 1);
+  // Miles on US English systems, unless the configuration, TARN_CONFIG or -miles chose; as a
+  // default it is not written into the configuration file.
+  bool chosen = gConfigFile.keywordTexts[kSettingShowMiles] || gConfigFile.isTouched(kSettingShowMiles);
+  if (!chosen && GetSystemDefaultUILanguage() == 1033) gConfigTable.setRawInt(kSettingShowMiles, 1);
   clearBookmarkList();
   gLoadStats.begin(0);
   logShellDllVersions();

@@ -13,6 +13,7 @@
 #include "store/text_set.h"
 #include "core/strings.h"
 #include "interact/bookmark_messages.h"
+#include "interact/bookmark_set_file.h"
 #include "view/view.h"
 #include "view/view_operations.h"
 #include "view/window_classes.h"
@@ -221,6 +222,23 @@ const char *bookmarkImportProblem(int result) {
   return "";
 }
 
+// Bookmarks not yet in their set are saved to it before an import replaces the list; where
+// no set takes them the user is asked. False when the list must stay as it is.
+static bool unsavedBookmarksKept(View *view) {
+  if (!hasBookmarks(true)) return true;
+  if (bookmarkSetsInUse() && gBookmarkSet >= 1 && gBookmarkSet <= kBookmarkSets) {
+    if (view->saveBookmarkSet(gBookmarkSet, 2118001) <= 1) return true;
+    view->showMessageF("bookmarks not imported: the bookmarks of the list cannot be saved.");
+    return false;
+  }
+  bool replace = showMessageBox(view->hwnd,
+                                "The bookmark list holds bookmarks that are saved in no bookmark set.\n"
+                                "Replace them by the bookmarks of the clipboard?",
+                                "Tarn: replace bookmarks?", MB_YESNO) == IDYES;
+  if (!replace) view->showMessageF("bookmarks not imported.");
+  return replace;
+}
+
 // The bookmark half of the paste command: true when it took the text (imported it, or refused
 // it with the box in strict mode), false when the text is for the masks.
 bool View::pasteBookmarkList(const char *text, bool strict) {
@@ -231,6 +249,10 @@ bool View::pasteBookmarkList(const char *text, bool strict) {
                      "- it must start with \":tarnwell-bookmarks\"\n",
                      "cannot import bookmarks", MB_OK);
     return strict;
+  }
+  if (!unsavedBookmarksKept(this)) {
+    repaint(0);
+    return true;
   }
   if (gBookmarkSet == -1) gBookmarkSet = 1;
   int result = importBookmarkList(text);

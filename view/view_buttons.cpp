@@ -28,7 +28,7 @@
 #include "view/view_operations.h"
 
 uint8_t gShowEmptyBookmarkSets;
-char gInfoPageAddress[200] = "https://tarnwell.example/";
+char gInfoPageAddress[200] = "https://tarnwell.example.org/";
 
 namespace {
 
@@ -334,7 +334,7 @@ int clickViewButton(View *view, int id, bool right, int x, int y) {
         view->repaint(0);
       }
       break;
-    case kButtonIntro: view->openZipFile(0, nullptr); break;
+    case kButtonIntro: view->openZipFile(8, nullptr); break;
     case kButtonNextResult:
     case kButtonNextResult2: view->findNext(); break;
     case kButtonPreviousResult:

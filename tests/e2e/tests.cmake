@@ -33,3 +33,8 @@ add_test(NAME test_e2e_net
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/net_load_test.py $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarn_probe>
           ${CMAKE_BINARY_DIR}/testtmp/e2e-net)
 set_tests_properties(test_e2e_net PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+# Screens that tell the truth and controls that do what they say, with real input; alone too.
+add_test(NAME test_e2e_truths
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/truths_test.py $<TARGET_FILE:tarnwell> $<TARGET_FILE:tarn_probe>
+          ${CMAKE_BINARY_DIR}/testtmp/e2e-truths)
+set_tests_properties(test_e2e_truths PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)

@@ -5,7 +5,10 @@
 
 #include "settings/clipboard_holder.h"
 #include "interact/bookmark_text.h"
+#include "interact/bookmark_set_file.h"
+#include "store/load_callbacks.h"
 #include "tests/interact/bookmark_testing.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -266,6 +269,44 @@ TEST_F(BookmarkText, PasteSummary) {
   EXPECT_EQ(4, gBookmarkSet);
   EXPECT_STREQ("internal error", bookmarkImportProblem(kImportNoBlock | kImportTextMissing | kImportTooShort));
   EXPECT_STREQ("filename(s) mismatch", bookmarkImportProblem(kImportFileMissing | kImportTooShort));
+}
+
+// Bookmarks not yet in their set survive a pasted list: saved to the current set first, or,
+// without sets in use, replaced only when the user says so.
+TEST_F(BookmarkText, PasteKeepsUnsavedBookmarks) {
+  const std::string pasted = kHeader + "two [ line 2 in b\\y.txt ]\r\n";
+  const std::string base = testTempPath("paste-sets");
+  const std::string setFile = bookmarkFileName(base.c_str(), 2);
+  struct Case {
+    bool sets;
+    int answer;
+    const char *kept, *status;
+    int boxes;
+  } cases[] = {
+      {false, IDNO, "beta", "bookmarks not imported.", 1},
+      {false, IDYES, "two", "bookmarks imported.", 1},
+      {true, IDNO, "two", "bookmarks imported.", 0},
+  };
+  for (const Case &c : cases) {
+    gConfigTable.setString(kSettingBookmarkPath, c.sets ? base.c_str() : "");
+    DeleteFileA(setFile.c_str());
+    clearBookmarkList();
+    addSpot(0, "beta", contentLine(set, 1, 1));
+    gBookmarkSet = 2;
+    gBookmarkIndex = 0;
+    gBookmarksChanged = 1;
+    gBookmarkBoxes = BoxRecord();
+    gBookmarkBoxes.answer = c.answer;
+    EXPECT_TRUE(view->pasteBookmarkList(pasted.c_str(), false));
+    EXPECT_STREQ(c.kept, entry(0).spotText) << c.sets << c.answer;
+    EXPECT_STREQ(c.status, view->statusText) << c.sets << c.answer;
+    EXPECT_EQ(c.boxes, gBookmarkBoxes.count) << c.sets << c.answer;
+    EXPECT_EQ(c.sets, GetFileAttributesA(setFile.c_str()) != INVALID_FILE_ATTRIBUTES) << "saved to set 2 first";
+  }
+  DeleteFileA(setFile.c_str());
+  gConfigTable.setString(kSettingBookmarkPath, "");
+  gBookmarksChanged = 0;
+  gBookmarkSet = -1;
 }
 
 TEST_F(BookmarkText, MessageDetails) {
