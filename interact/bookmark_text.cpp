@@ -222,19 +222,23 @@ const char *bookmarkImportProblem(int result) {
   return "";
 }
 
-// Bookmarks not yet in their set are saved to it before an import replaces the list; where
-// no set takes them the user is asked. False when the list must stay as it is.
+// An import replaces the list, and with bookmark sets the current set's file at the next save
+// too, so saving unsaved bookmarks first would keep them only until then: the user decides.
+// False when the list must stay as it is.
 static bool unsavedBookmarksKept(View *view) {
   if (!hasBookmarks(true)) return true;
-  if (bookmarkSetsInUse() && gBookmarkSet >= 1 && gBookmarkSet <= kBookmarkSets) {
-    if (view->saveBookmarkSet(gBookmarkSet, 2118001) <= 1) return true;
-    view->showMessageF("bookmarks not imported: the bookmarks of the list cannot be saved.");
-    return false;
-  }
-  bool replace = showMessageBox(view->hwnd,
-                                "The bookmark list holds bookmarks that are saved in no bookmark set.\n"
-                                "Replace them by the bookmarks of the clipboard?",
-                                "Tarn: replace bookmarks?", MB_YESNO) == IDYES;
+  char question[300];
+  if (bookmarkSetsInUse() && gBookmarkSet >= 1 && gBookmarkSet <= kBookmarkSets)
+    snprintf(question, sizeof question,
+             "The bookmark list holds bookmarks not yet saved in bookmark set %d.\n"
+             "Replace the list and set %d by the bookmarks of the clipboard?",
+             gBookmarkSet, gBookmarkSet);
+  else
+    strcopy(question,
+            "The bookmark list holds bookmarks that are saved in no bookmark set.\n"
+            "Replace them by the bookmarks of the clipboard?",
+            sizeof question);
+  bool replace = showMessageBox(view->hwnd, question, "Tarn: replace bookmarks?", MB_YESNO) == IDYES;
   if (!replace) view->showMessageF("bookmarks not imported.");
   return replace;
 }

@@ -36,7 +36,13 @@ def view_int(index, field):
 
 def rows(index):
     """The composed rows of view N; texts are in the program's code page, 1252."""
-    done = subprocess.run(['bash', e2e.WINE_RUN, e2e.PROBE, 'rows', str(VIEW_TABLE), str(index)], capture_output=True)
+    # A probe started while the machine is busy can fail to reach the program once: try again.
+    for attempt in range(3):
+        done = subprocess.run(['bash', e2e.WINE_RUN, e2e.PROBE, 'rows', str(VIEW_TABLE), str(index)],
+                              capture_output=True)
+        if done.returncode == 0:
+            break
+        time.sleep(0.5)
     assert done.returncode == 0, 'cannot read the rows of view %d' % index
     return done.stdout.decode('cp1252', errors='replace').replace('\r', '').split('\n')
 
@@ -61,6 +67,9 @@ def cell(index, row, column):
 
 def view_count():
     return int(probe('int', VIEW_COUNT)[1])
+
+
+REPLACE_TITLE = 'Tarn: replace bookmarks?'
 
 
 def dialog_shown(title):
@@ -251,7 +260,7 @@ class Truths(unittest.TestCase):
         self.assertEqual(0, program.close_by_keyboard())
 
     # 9
-    def test_a_pasted_bookmark_list_keeps_the_unsaved_bookmarks_in_their_set(self):
+    def test_a_pasted_bookmark_list_asks_before_unsaved_bookmarks_go(self):
         program = self.start(win(self.tree('paste', {'f1.txt': 'hello world\nsecond line\n'})))
         x, y = cell(1, 4, 1)
         x2, _ = cell(1, 4, 8)
@@ -259,13 +268,16 @@ class Truths(unittest.TestCase):
         xdotool('mousemove', str(x2), str(y), 'mouseup', '1', 'keyup', 'alt')
         wait_for('the bookmark', lambda: view_int(1, 'booklist') > 0, program.process)
         set_file = os.path.join(self.work, 'zz-bookmarks.1.twbm')
-        self.assertFalse(os.path.exists(set_file))
         set_clipboard(':tarnwell-bookmarks,1.0', 'second line [ line 2 in f1.txt ]', '')
-        program.press_in_view('ctrl+v')
-        wait_for('the set saved', lambda: os.path.exists(set_file), program.process)
-        with open(set_file, 'rb') as f:
-            self.assertIn(b'hello world', f.read())
-        wait_for('the imported list', lambda: 'bookmarks imported.' in find_line(), program.process)
+        for answer, status in ((7, 'bookmarks not imported.'), (6, 'bookmarks imported.')):
+            program.press_in_view('ctrl+v')
+            wait_for('the question', lambda: dialog_shown(REPLACE_TITLE), program.process)
+            if answer == 6:
+                self.screen_shot('bookmarks-paste-question')
+            probe('answer', REPLACE_TITLE, answer)
+            wait_for(status, lambda: status in find_line(), program.process)
+            # The paste itself writes no set: the list in use is saved when the program ends.
+            self.assertFalse(os.path.exists(set_file))
         self.shot(program, 'bookmarks-pasted')
         set_clipboard('something else')
         choose(VIEW_MENU, COPY_BOOKMARKS_ITEM)
@@ -275,6 +287,10 @@ class Truths(unittest.TestCase):
         self.assertEqual(1, len(entries), entries)
         self.assertTrue(entries[0].startswith('second line [ line 2 in ') and entries[0].endswith('f1.txt ]'), entries)
         self.assertEqual(0, program.close_by_keyboard())
+        with open(set_file, 'rb') as f:
+            saved = f.read()
+        self.assertIn(b'second line', saved)
+        self.assertNotIn(b'hello world', saved)
 
     # 7
     def test_the_setup_labels_say_what_the_search_switches_do(self):

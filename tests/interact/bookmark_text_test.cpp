@@ -273,7 +273,7 @@ TEST_F(BookmarkText, PasteSummary) {
 
 // Bookmarks not yet in their set survive a pasted list: saved to the current set first, or,
 // without sets in use, replaced only when the user says so.
-TEST_F(BookmarkText, PasteKeepsUnsavedBookmarks) {
+TEST_F(BookmarkText, PasteAsksBeforeUnsavedBookmarksGo) {
   const std::string pasted = kHeader + "two [ line 2 in b\\y.txt ]\r\n";
   const std::string base = testTempPath("paste-sets");
   const std::string setFile = bookmarkFileName(base.c_str(), 2);
@@ -285,7 +285,8 @@ TEST_F(BookmarkText, PasteKeepsUnsavedBookmarks) {
   } cases[] = {
       {false, IDNO, "beta", "bookmarks not imported.", 1},
       {false, IDYES, "two", "bookmarks imported.", 1},
-      {true, IDNO, "two", "bookmarks imported.", 0},
+      {true, IDNO, "beta", "bookmarks not imported.", 1},
+      {true, IDYES, "two", "bookmarks imported.", 1},
   };
   for (const Case &c : cases) {
     gConfigTable.setString(kSettingBookmarkPath, c.sets ? base.c_str() : "");
@@ -301,7 +302,7 @@ TEST_F(BookmarkText, PasteKeepsUnsavedBookmarks) {
     EXPECT_STREQ(c.kept, entry(0).spotText) << c.sets << c.answer;
     EXPECT_STREQ(c.status, view->statusText) << c.sets << c.answer;
     EXPECT_EQ(c.boxes, gBookmarkBoxes.count) << c.sets << c.answer;
-    EXPECT_EQ(c.sets, GetFileAttributesA(setFile.c_str()) != INVALID_FILE_ATTRIBUTES) << "saved to set 2 first";
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(setFile.c_str())) << "the exit's save decides, not the paste";
   }
   DeleteFileA(setFile.c_str());
   gConfigTable.setString(kSettingBookmarkPath, "");
