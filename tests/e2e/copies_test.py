@@ -12,20 +12,7 @@ import sys
 import unittest
 
 import e2e_test as e2e
-from e2e_test import Program, probe, wait_for, win, xdotool
-
-
-def point(*args):
-    found = []
-
-    def located():
-        code, out = probe(*args)
-        if code == 0 and out.split():
-            found[:] = [int(v) for v in out.split()[:2]]
-            return found[0] > 0 and found[1] > 0
-        return False
-    wait_for('the place of ' + ' '.join(str(a) for a in args), located)
-    return found
+from e2e_test import Program, point, probe, wait_for, win, xdotool
 
 
 def clipboard():
