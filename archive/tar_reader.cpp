@@ -204,22 +204,27 @@ static void folderEntry(TarLoop *t) {
   }
 }
 
+// One whole block into `into`; false when reading ended (a short block breaks the entry).
+static bool readWholeBlock(TarLoop *t, uint8_t *into) {
+  int32_t count;
+  if (!readBlock(t, into, &count)) {
+    zipLog(9, "tar read failed (2): %s", t->archive);
+    t->result = 9;
+    t->stop = true;
+    return false;
+  }
+  if (count != kBlock) {
+    breakInEntry(t);
+    return false;
+  }
+  return true;
+}
+
 // Reads the data of an entry that is not loaded itself (long names, extended headers) into
 // `into`, or passes over it when `into` is null; false when reading ended.
 static bool readData(TarLoop *t, int64_t size, void *into) {
-  for (int64_t done = 0; done < size; done += kBlock) {
-    int32_t count;
-    if (!readBlock(t, into ? (uint8_t *)into + done : t->block, &count)) {
-      zipLog(9, "tar read failed (2): %s", t->archive);
-      t->result = 9;
-      t->stop = true;
-      return false;
-    }
-    if (count != kBlock) {
-      breakInEntry(t);
-      return false;
-    }
-  }
+  for (int64_t done = 0; done < size; done += kBlock)
+    if (!readWholeBlock(t, into ? (uint8_t *)into + done : t->block)) return false;
   return true;
 }
 
@@ -415,17 +420,7 @@ static void otherEntry(TarLoop *t, char type, int64_t size) {
 // whether another follows. False when reading ended.
 static bool skipSparseExtensions(TarLoop *t) {
   for (bool more = t->block[482] != 0; more;) {
-    int32_t count;
-    if (!readBlock(t, t->block, &count)) {
-      zipLog(9, "tar read failed (2): %s", t->archive);
-      t->result = 9;
-      t->stop = true;
-      return false;
-    }
-    if (count != kBlock) {
-      breakInEntry(t);
-      return false;
-    }
+    if (!readWholeBlock(t, t->block)) return false;
     more = t->block[504] != 0;
   }
   return true;
