@@ -23,7 +23,7 @@ namespace {
 const char kHelpName[] = "// help";
 const char kIndexLine[] = "{index}";
 const char *const kTitleLines[] = {"Tarnwell - browse and search the text of many files at once",
-                                   "Release 1.0.0 of Dec 17 2026", "by Brightfold, www.brightfold.example/tarnwell"};
+                                   "Release 1.0.0 of Dec 17 2026", "by Brightfold, https://tarnwell.example.org/"};
 
 // One help line at a time, as this platform shows it: lines of the other platform are passed
 // over and the platform prefix is removed. take (line, length) answers false to stop. A line

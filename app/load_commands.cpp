@@ -4,6 +4,7 @@
 
 #include <commdlg.h>
 #include <direct.h>
+#include <shobjidl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -127,13 +128,77 @@ const char *chooseFile(View *view, const char *title) {
   return chosen;
 }
 
+namespace {
+
+// A name from the system in the program's code page, without best fit: a character the code
+// page lacks refuses the name, so that no other file is ever opened for it.
+bool narrowName(const wchar_t *wide, char *out, int size) {
+  UINT codePage = GetACP();
+  // The UTF-8 and GB18030 code pages refuse the flag and the question; they hold every name.
+  bool exact = codePage == CP_UTF8 || codePage == 54936;
+  BOOL lossy = FALSE;
+  int written = WideCharToMultiByte(CP_ACP, exact ? 0 : WC_NO_BEST_FIT_CHARS, wide, -1, out, size, nullptr,
+                                    exact ? nullptr : &lossy);
+  return written > 0 && !lossy;
+}
+
+// The folder the dialog picked, into out; false when none was picked.
+bool pickedFolder(IFileOpenDialog *dialog, char *out, int size) {
+  IShellItem *item = nullptr;
+  if (dialog->GetResult(&item) != S_OK) return false;
+  wchar_t *wide = nullptr;
+  bool named = item->GetDisplayName(SIGDN_FILESYSPATH, &wide) == S_OK;
+  item->Release();
+  if (!named) return false;
+  bool narrow = narrowName(wide, out, size);
+  if (!narrow) logError(0, "the chosen folder's name cannot be written in this code page.");
+  CoTaskMemFree(wide);
+  return narrow;
+}
+
+}  // namespace
+
+const char *chooseFolder(View *view, const char *title) {
+  static char chosen[kLoadPathSize];
+  chosen[0] = 0;
+  IFileOpenDialog *dialog = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                              reinterpret_cast<void **>(&dialog)))) {
+    logError(0, "the folder dialog cannot be opened.");
+    return nullptr;
+  }
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+  wchar_t text[MAX_PATH + 1];
+  if (MultiByteToWideChar(CP_ACP, 0, title, -1, text, MAX_PATH + 1) > 0) dialog->SetTitle(text);
+  IShellItem *start = nullptr;
+  DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, text);
+  if (length > 0 && length <= MAX_PATH &&
+      SHCreateItemFromParsingName(text, nullptr, IID_IShellItem, reinterpret_cast<void **>(&start)) == S_OK) {
+    dialog->SetFolder(start);
+    start->Release();
+  }
+  bool picked = dialog->Show(view ? view->hwnd : nullptr) == S_OK && pickedFolder(dialog, chosen, sizeof chosen);
+  dialog->Release();
+  if (!picked) return nullptr;
+  relativeToCwd(chosen, sizeof chosen);
+  return chosen;
+}
+
+// The folder entries of the load menu (modes 0 and 1) choose a folder; the others a file.
+static const char *chooseLoadPath(View *view, int mode) {
+  if ((mode & ~1) == 0) return chooseFolder(view, "Select a folder for loading.");
+  return chooseFile(view, "Select a .Zip file for loading.");
+}
+
 int View::openZipFile(int mode, const char *path) {
   if (isEditMode(this)) return 1;
   if (saveCurrentBookmarkSet(this, 2106)) return 1;
   char chosen[kLoadPathSize] = "";
   if (path) {
     strcopy(chosen, path, kLoadPathUsed);
-  } else if (const char *picked = chooseFile(this, "Select a .Zip file for loading.")) {
+  } else if (const char *picked = chooseLoadPath(this, mode)) {
     strcopy(chosen, picked, kLoadPathUsed);
     logMessage("[info] selected path:");
     logMessage("[info] \"%s\"", chosen);
@@ -189,6 +254,14 @@ bool beginViewLoad(View *view, bool append, int *blocksBefore) {
   return true;
 }
 
+// Counts taken over the texts before the load are no longer true: every view of the set
+// searches its masks again over the new texts and keeps the place the load gave it.
+static void recountAfterLoad(TextSet *set) {
+  forEachView([set](View *view) {
+    if (view->textSet == set && !view->filterMode) view->recountSearch();
+  });
+}
+
 void endViewLoad(View *view, bool append, int blocksBefore, const char *what) {
   TextSet *set = view->textSet;
   gLoadTarget = nullptr;
@@ -213,6 +286,7 @@ void endViewLoad(View *view, bool append, int blocksBefore, const char *what) {
   }
   repaintAllViews(false);
   clearBusy();
+  recountAfterLoad(set);
 }
 
 int View::loadTexts(const char *path, int mode, StringTable *names) {

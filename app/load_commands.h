@@ -33,6 +33,9 @@ void relativeToCwd(char *path, int size);
 void finishLoad(TextSet *target);
 // The open-file dialog of the view's window; the chosen path (shared buffer) or null.
 const char *chooseFile(View *view, const char *title);
+// The folder dialog of the view's window, starting in the current folder; the chosen folder
+// (shared buffer, shortened as relativeToCwd does) or null.
+const char *chooseFolder(View *view, const char *title);
 // Odd load modes (the append entries of the load menu) append to the loaded texts; over no
 // texts or the intro text they replace it.
 bool appendsToTexts(View *view, int mode);

@@ -71,7 +71,10 @@ int startSettings(const char **cursor) {
   if (gConfigTable.apply()) return reportStartupError("TWConfig init failed (2)", 9) + 9;
   if (parseCommandLine(&gConfigFile, cursor)) return reportStartupError("Config init failed", 9) + 9;
   gConfigFile.startupFinished = 1;
-  if (GetSystemDefaultUILanguage() == 1033) gConfigTable.setInt(kSettingShowMiles, 1);
+  // Miles on US English systems, unless the configuration, TARN_CONFIG or -miles chose; as a
+  // default it is not written into the configuration file.
+  bool chosen = gConfigFile.keywordTexts[kSettingShowMiles] || gConfigFile.isTouched(kSettingShowMiles);
+  if (!chosen && GetSystemDefaultUILanguage() == 1033) gConfigTable.setRawInt(kSettingShowMiles, 1);
   clearBookmarkList();
   gLoadStats.begin(0);
   logShellDllVersions();
@@ -170,6 +173,7 @@ void applyStartMasks(View *view) {
 void finishStartup(View *view) {
   if (!gConfigTable.hasBookmarkPath()) gConfigTable.setBookmarkPath("zz-bookmarks");
   if (bookmarkSetsInUse()) view->loadBookmarkSet();
+  if (gConfigFile.startNote[0]) view->showMessageF("%s", gConfigFile.startNote);
   gStartupDone = 1;
   if (view->isIntroText()) view->recomposeAndRepaint(21012);
   gMasterFrame.updateMenu();

@@ -11,7 +11,7 @@
 #include "log/message_log.h"
 #include "store/text_set.h"
 #include "core/library_startup.h"
-#include "interact/bookmark_set_file.h"
+#include "app/session_save.h"
 #include "interact/message_handler.h"
 #include "view/background_image.h"
 #include "view/builtin_pictures.h"
@@ -55,7 +55,7 @@ void setCommandLineCopy(char *copy) {
 }
 
 void stopProgram(bool oleReady) {
-  if (View *view = firstView()) saveCurrentBookmarkSet(view, 2101);
+  if (!sessionSaved()) saveSession(firstView(), false);
   gClipboardHolder.clear();
   deleteViews();
   freeDisplayObjects();

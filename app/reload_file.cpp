@@ -64,6 +64,8 @@ static void takeTextOf(TextBlock *block, TextBlock *fresh) {
 }
 
 int TextBlock::reloadFile(View *view) {
+  // Its text came from the network under this name: a local file of the name is another.
+  if (remote) return logError(0, "cannot reload: %s (an entry of a snapfile from the network)", nameText) + 9;
   // A deleted file keeps its old text and is told once, not again by the reader.
   if (nameText && fileIsGone(nameText)) return logError(0, "cannot reload: %s", nameText) + 9;
   TextBlock fresh(owner);

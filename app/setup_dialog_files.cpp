@@ -60,7 +60,7 @@ int View::createConfigFile(const char *target) {
   char previous[kConfigPathSize];
   strcopy(previous, gConfigFile.path, sizeof previous);
   gConfigFile.setPath(target);
-  if (gConfigFile.save() == 0) {
+  if (gConfigFile.save(false) == 0) {
     logMessage("[blue] config file written:");
     logMessage("[blue] %s", target);
     return 0;

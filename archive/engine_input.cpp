@@ -9,6 +9,7 @@
 
 #include "archive/memory_file.h"
 #include "archive/memory_output.h"
+#include "archive/zip_log.h"
 #include "core/strings.h"
 
 const char *const kBinaryTransferHint =
@@ -258,6 +259,11 @@ static int readFileName(UnzipState *state, uint32_t length, bool localName) {
       return skipped;
   }
   return result;
+}
+
+void zipReportCutName(const UnzipState *state) {
+  if (!state->quietNames)
+    zipLog(8, "name cut to %d bytes: %s within %s", kFileNameSize - 1, state->filename, state->zipName);
 }
 
 static int readExtraField(UnzipState *state, uint32_t length) {

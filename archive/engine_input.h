@@ -22,7 +22,9 @@ int zipReadByte(UnzipState *state);
 void deferLeftoverInput(UnzipState *state);
 void undeferInput(UnzipState *state);
 int zipSeek(UnzipState *state, int32_t offset);
+// A name longer than 259 bytes is cut (the result 1); the cut name goes to the log once.
 int zipReadString(UnzipState *state, uint32_t length, int option);
+void zipReportCutName(const UnzipState *state);
 const char *lastCharPtr(const char *text, int count);
 
 // The decoders' byte fetch: the next buffered byte, or -1 past the entry's data.

@@ -9,6 +9,7 @@
 #include "archive/zip_engine.h"
 #include "archive/zip_match.h"
 #include "core/strings.h"
+#include "core/wide_paths.h"
 
 static const int64_t kFileTime1970 = 116444736000000000LL;
 static const int64_t kTicksPerSecond = 10000000;
@@ -262,8 +263,8 @@ int mapAttributes(UnzipState *state) {
 
 int statWin32(UnzipState *state, const char *path, FileStatus *status) {
   struct _stat64 info;
-  if (_stat64(path, &info) != 0) {
-    DWORD attributes = GetFileAttributesA(path);
+  if (statPath(path, &info) != 0) {
+    DWORD attributes = pathAttributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
       return -1;
     memset(status, 0, sizeof *status);
@@ -278,8 +279,8 @@ int statWin32(UnzipState *state, const char *path, FileStatus *status) {
   status->modTime = info.st_mtime;
   status->accessTime = info.st_atime;
   status->createTime = info.st_ctime;
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = openFileHandle(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS);
   if (file == INVALID_HANDLE_VALUE)
     return 0;
   FILETIME created, accessed, written;

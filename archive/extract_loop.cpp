@@ -9,6 +9,7 @@
 #include "archive/engine_input.h"
 #include "archive/engine_output.h"
 #include "archive/engine_port.h"
+#include "archive/entry_owners.h"
 #include "archive/explode.h"
 #include "archive/extra_field.h"
 #include "archive/inflate.h"
@@ -172,6 +173,7 @@ static uint32_t chooseBlock(UnzipState *state, ExtractLoop *loop, uint32_t *head
       loop->endReached = 1;
       break;
     }
+    state->currentInfo->centralIndex = *headersRead - 1;
     const CentralHeader *h = &state->centralHeader;
     const char *failure = nullptr;
     const uint32_t lengths[3] = {h->nameLength, h->extraLength, h->commentLength};
@@ -179,10 +181,12 @@ static uint32_t chooseBlock(UnzipState *state, ExtractLoop *loop, uint32_t *head
     static const char *const failures[3] = {"%s:  bad filename length (%s)\n",
                                              "%s:  bad extra field length (%s)\n",
                                              "%s:  bad file comment length%s\n"};
+    bool cut = false;
     for (int part = 0; part < 3 && !failure; part++) {
       error = zipReadString(state, lengths[part], options[part]);
       if (error > 1)
         failure = failures[part];
+      cut = cut || (part == 0 && error == 1);
       loop->result = raise(loop->result, error);
     }
     if (failure) {
@@ -190,8 +194,18 @@ static uint32_t chooseBlock(UnzipState *state, ExtractLoop *loop, uint32_t *head
       loop->endReached = 1;
       break;
     }
-    if (!entryChosen(state, loop))
+    // Sizes of 0xFFFFFFFF stand for zip64 ones, which are not read: such an entry is never
+    // offered to a walk's selection as a size it does not have.
+    bool zip64 = h->compressedSize == kSaturated || h->uncompressedSize == kSaturated;
+    if (!(zip64 && state->selectCallback) && !entryChosen(state, loop))
       continue;
+    if (cut)
+      zipReportCutName(state);
+    if (zip64) {
+      zipEntryNotRead("zip64 entry, not read: %s within %s", state->filename, state->zipName);
+      loop->refused++;
+      continue;
+    }
     if (zipCheckEntry(state))
       count++;
     else
@@ -220,7 +234,13 @@ static void restorePosition(UnzipState *state, const CentralPosition *at) {
 
 int zipExtractEntries(UnzipState *state) {
   ExtractLoop loop = {};
+  zipReadCentralOwners(state);
   state->currentInfo = &state->entryInfo[0];
+  int seek = zipSeek(state, (int32_t)state->endRecord.centralOffset);
+  if (seek) {
+    zipFreeCentralOwners(state);
+    return seek;
+  }
   state->backslashWarned = 0;
   loop.matched = (uint8_t *)calloc(state->patternCount + 1, 1);
   loop.excludedMatched = (uint8_t *)calloc(state->exclusionCount + 1, 1);
@@ -239,6 +259,7 @@ int zipExtractEntries(UnzipState *state) {
     if (state->diskFull > 1 || loop.result >= 2) {
       free(loop.matched);
       free(loop.excludedMatched);
+      zipFreeCentralOwners(state);
       return loop.result;
     }
     restorePosition(state, &at);
@@ -258,6 +279,7 @@ int zipExtractEntries(UnzipState *state) {
                  state->exclusions[i]);
   free(loop.matched);
   free(loop.excludedMatched);
+  zipFreeCentralOwners(state);
   if (loop.missingEnd) {
     zipMessage(state, 0,
                "\nnote:  didn't find end-of-central-dir signature at end of central dir.\n%s",
@@ -373,12 +395,21 @@ int zipExtractEntryList(UnzipState *state, uint32_t count, uint32_t *attempted,
       continue;
     }
     result = raise(result, error);
+    if (const char *owner = info->centralName ? zipLocalOwner(state, info->centralIndex, state->filename) : nullptr) {
+      zipSkipEntry(8, info->centralName, state->zipName, "local header belongs to %s", owner);
+      free(info->centralName);
+      info->centralName = nullptr;
+      result = raise(result, walk ? 1 : 2);
+      continue;
+    }
     if (info->centralName) {
       if (strcmp(info->centralName, state->filename) != 0) {
         zipMessage(state, 0,
                    "%s:  mismatching \"local\" filename (%s),\n         continuing with "
                    "\"central\" filename version\n",
                    info->centralName, state->filename);
+        zipLog(8, "mismatching local name %s, loading as %s within %s", state->filename, info->centralName,
+               state->zipName);
         strcopy(state->filename, info->centralName, kFileNameSize);
         result = raise(result, 1);
       }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "archive/zip_engine.h"
+#include "core/wide_paths.h"
 
 FILE gMemInputHandle;
 const char *gZipreadName;
@@ -22,7 +23,7 @@ FILE *zipreadOpen(UnzipState *state, const char *name, const char *mode) {
   }
   if (gZipreadTrace >= 1)
     printf("zipread: fopen.file %s\n", name);
-  return fopen(name, mode);
+  return openFile(name, mode);
 }
 
 int32_t zipreadRead(UnzipState *state, void *destination, size_t elementSize, size_t count,

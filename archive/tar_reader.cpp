@@ -14,6 +14,7 @@
 #include "archive/zip_engine.h"
 #include "archive/zip_log.h"
 #include "core/strings.h"
+#include "core/wide_paths.h"
 
 namespace {
 
@@ -46,6 +47,11 @@ struct TarLoop {
   char name[kNameBuffer];
   char nextName[kNameBuffer]; // from an extended header, for the entry that follows it
   bool nextNamed;
+  bool nextNamedSparse;       // the name came from a sparse record, which outranks "path"
+  char nextLink[kNameBuffer]; // a link target from a long link name or an extended header
+  bool nextLinked;
+  int64_t nextSize;           // a size from an extended header, -1 when none
+  bool nextSparse;            // sparse records: the entry that follows is a sparse file
   const char *skipNext;       // why the entry that follows cannot be named: it is skipped
   uint8_t block[kBlock];
   int headerState;
@@ -96,10 +102,26 @@ int64_t parseOctal(const char *text, int width) {
   return value;
 }
 
+int64_t parseNumber(const char *text, int width) {
+  const uint8_t *bytes = (const uint8_t *)text;
+  if (!(bytes[0] & 0x80))
+    return parseOctal(text, width);
+  // Base 256, big-endian, for values that do not fit the octal digits; 0xFF marks a negative one.
+  if (bytes[0] == 0xFF)
+    return -1;
+  uint64_t value = bytes[0] & 0x7F;
+  for (int i = 1; i < width; i++) {
+    if (value >> 55)
+      return -1;
+    value = value << 8 | bytes[i];
+  }
+  return (int64_t)value;
+}
+
 int getArchiveFileStat(const char *name, bool *folder, bool *readable, bool *writable,
                        int64_t *modTime, int64_t *secondTime) {
   struct _stat64 status;
-  if (_stat64(name, &status) != 0)
+  if (statPath(name, &status) != 0)
     return -1;
   *folder = (status.st_mode & _S_IFDIR) != 0;
   *readable = (status.st_mode & _S_IREAD) != 0;
@@ -182,22 +204,27 @@ static void folderEntry(TarLoop *t) {
   }
 }
 
+// One whole block into `into`; false when reading ended (a short block breaks the entry).
+static bool readWholeBlock(TarLoop *t, uint8_t *into) {
+  int32_t count;
+  if (!readBlock(t, into, &count)) {
+    zipLog(9, "tar read failed (2): %s", t->archive);
+    t->result = 9;
+    t->stop = true;
+    return false;
+  }
+  if (count != kBlock) {
+    breakInEntry(t);
+    return false;
+  }
+  return true;
+}
+
 // Reads the data of an entry that is not loaded itself (long names, extended headers) into
 // `into`, or passes over it when `into` is null; false when reading ended.
 static bool readData(TarLoop *t, int64_t size, void *into) {
-  for (int64_t done = 0; done < size; done += kBlock) {
-    int32_t count;
-    if (!readBlock(t, into ? (uint8_t *)into + done : t->block, &count)) {
-      zipLog(9, "tar read failed (2): %s", t->archive);
-      t->result = 9;
-      t->stop = true;
-      return false;
-    }
-    if (count != kBlock) {
-      breakInEntry(t);
-      return false;
-    }
-  }
+  for (int64_t done = 0; done < size; done += kBlock)
+    if (!readWholeBlock(t, into ? (uint8_t *)into + done : t->block)) return false;
   return true;
 }
 
@@ -226,43 +253,124 @@ static void readLongName(TarLoop *t, int64_t size) {
   t->headerState = kLongNameRead;
 }
 
-// A name of UTF-8 text in the code page of the other names; other bytes are kept as they are.
+// Reads the target of the link that follows (a GNU long link name).
+static void readLinkName(TarLoop *t, int64_t size) {
+  if (size < 0) {
+    breakAtHeader(t);
+    return;
+  }
+  if (size > kLongestName + 1) {
+    if (readData(t, size, nullptr)) {
+      strcopy(t->nextLink, "(target longer than 4096 bytes)", kNameBuffer);
+      t->nextLinked = true;
+    }
+    return;
+  }
+  if (!readData(t, size, t->nextLink))
+    return;
+  t->nextLink[size] = 0;
+  t->nextLinked = true;
+}
+
+// A name of UTF-8 text in the code page of the other names, when every character has its exact
+// form there; otherwise (also for bytes that are not UTF-8) the bytes are kept as they are,
+// never turned into a look-alike of another name.
 static void utf8ToCodePage(const char *text, char *name) {
   wchar_t wide[kLongestName + 1];
   int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide, kLongestName + 1);
-  if (length <= 0 || WideCharToMultiByte(CP_ACP, 0, wide, -1, name, kNameBuffer, nullptr, nullptr) <= 0)
+  if (length <= 0 || wideToNameExact(wide, -1, name, kNameBuffer) < 0)
     strcopy(name, text, kNameBuffer);
 }
 
-// Finds the "path" record in the data of a pax extended header ("<length> <key>=<value>\n").
-static void readPaxPath(TarLoop *t, const char *data, int64_t size) {
+// A decimal record value: digits only, no overflow; -1 otherwise.
+static int64_t paxNumber(const char *value, int64_t length) {
+  if (length <= 0 || length > 18)
+    return -1;
+  int64_t number = 0;
+  for (int64_t i = 0; i < length; i++) {
+    if (value[i] < '0' || value[i] > '9')
+      return -1;
+    number = number * 10 + (value[i] - '0');
+  }
+  return number;
+}
+
+static void badPaxRecord(TarLoop *t, int64_t at) {
+  zipLog(8, "bad extended header record at byte %lld, skipped: %s", (long long)at, t->archive);
+}
+
+static bool isKey(const char *key, int64_t length, const char *name) {
+  return length == (int64_t)strlen(name) && memcmp(key, name, (size_t)length) == 0;
+}
+
+// One record's value for the entry that follows: its name, size, link target or sparse data.
+static void usePaxRecord(TarLoop *t, const char *key, int64_t keyLength, const char *value, int64_t valueLength,
+                         int64_t at) {
+  bool sparseName = isKey(key, keyLength, "GNU.sparse.name");
+  if (keyLength > 11 && memcmp(key, "GNU.sparse.", 11) == 0)
+    t->nextSparse = true;
+  if (isKey(key, keyLength, "size")) {
+    int64_t size = paxNumber(value, valueLength);
+    if (size < 0)
+      badPaxRecord(t, at);
+    else
+      t->nextSize = size;
+  } else if (sparseName || (isKey(key, keyLength, "path") && !t->nextNamedSparse)) {
+    if (valueLength > kLongestName) {
+      t->skipNext = "name longer than 4096 bytes";
+      t->nextNamed = false;
+      return;
+    }
+    char text[kLongestName + 1];
+    memcpy(text, value, (size_t)valueLength);
+    text[valueLength] = 0;
+    utf8ToCodePage(text, t->nextName);
+    t->nextNamed = text[0] != 0;
+    t->nextNamedSparse = sparseName;
+  } else if (isKey(key, keyLength, "linkpath")) {
+    char text[kLongestName + 1];
+    int64_t kept = valueLength < kLongestName ? valueLength : (int64_t)kLongestName;
+    memcpy(text, value, (size_t)kept);
+    text[kept] = 0;
+    utf8ToCodePage(text, t->nextLink);
+    t->nextLinked = true;
+  }
+}
+
+// Reads the records of a pax extended header ("<length> <key>=<value>\n"). A record whose
+// length cannot be trusted ends the reading of the header, one without a key and value is
+// passed over; each with one warning.
+static void readPaxRecords(TarLoop *t, const char *data, int64_t size, int64_t start) {
   int64_t at = 0;
   while (at < size) {
-    char *end;
-    long length = strtol(data + at, &end, 10);
-    if (length <= 0 || *end != ' ' || length > size - at || data[at + length - 1] != '\n')
-      return;
-    const char *key = end + 1, *line = data + at + length - 1;
-    const char *equals = (const char *)memchr(key, '=', (size_t)(line - key));
-    if (equals && equals - key == 4 && memcmp(key, "path", 4) == 0) {
-      int64_t valueLength = line - equals - 1;
-      if (valueLength > kLongestName) {
-        t->skipNext = "name longer than 4096 bytes";
-        t->nextNamed = false;
-      } else {
-        char value[kLongestName + 1];
-        memcpy(value, equals + 1, (size_t)valueLength);
-        value[valueLength] = 0;
-        utf8ToCodePage(value, t->nextName);
-        t->nextNamed = value[0] != 0;
-      }
+    int64_t length = 0;
+    int digits = 0;
+    while (at + digits < size && data[at + digits] >= '0' && data[at + digits] <= '9' && length <= size) {
+      length = length * 10 + (data[at + digits] - '0');
+      digits++;
     }
+    // The shortest record is "<length> k=\n".
+    if (!digits || at + digits >= size || data[at + digits] != ' ' || length < digits + 4 || length > size - at ||
+        data[at + length - 1] != '\n') {
+      badPaxRecord(t, start + at);
+      return;
+    }
+    const char *key = data + at + digits + 1, *end = data + at + length - 1;
+    const char *equals = (const char *)memchr(key, '=', (size_t)(end - key));
+    if (!equals || equals == key)
+      badPaxRecord(t, start + at);
+    else
+      usePaxRecord(t, key, equals - key, equals + 1, end - equals - 1, start + at);
     at += length;
   }
 }
 
-// A pax extended header, per entry or global: its "path" names the entry that follows.
-static void readExtendedHeader(TarLoop *t, int64_t size) {
+// A pax extended header for the entry that follows; a global one is passed over.
+static void readExtendedHeader(TarLoop *t, char type, int64_t size) {
+  if (type == 'g') {
+    skipData(t, size);
+    return;
+  }
   if (size > kLargestExtendedHeader) {
     if (readData(t, size, nullptr))
       t->skipNext = "extended header too large";
@@ -275,11 +383,16 @@ static void readExtendedHeader(TarLoop *t, int64_t size) {
     t->stop = true;
     return;
   }
+  int64_t start = t->offset;
   if (readData(t, size, data))
-    readPaxPath(t, data, size);
+    readPaxRecords(t, data, size, start);
   free(data);
 }
 
+static bool isExtendedHeader(char type) { return type == 'x' || type == 'g' || type == 'X'; }
+
+// Extended headers, and entries that are no files or folders; a listing lists them as they
+// are, a walk names each such entry in one line.
 static void otherEntry(TarLoop *t, char type, int64_t size) {
   if (size < 0) {
     breakAtHeader(t);
@@ -290,9 +403,43 @@ static void otherEntry(TarLoop *t, char type, int64_t size) {
     t->stop = true;
     return;
   }
-  if (type == 'x' || type == 'g' || type == 'X')
-    readExtendedHeader(t, size);
-  else
+  if (isExtendedHeader(type)) {
+    readExtendedHeader(t, type, size);
+    return;
+  }
+  if (t->mode != kTarList) {
+    if (type == '1' || type == '2')
+      zipEntryNotRead("link, not read: %s\\\\%s -> %s", t->archive, t->name, t->nextLink);
+    else
+      zipEntryNotRead("entry of type '%c', not read: %s\\\\%s", type, t->archive, t->name);
+  }
+  skipData(t, size);
+}
+
+// The extension blocks of an old GNU sparse header: each says in its last byte but seven
+// whether another follows. False when reading ended.
+static bool skipSparseExtensions(TarLoop *t) {
+  for (bool more = t->block[482] != 0; more;) {
+    if (!readWholeBlock(t, t->block)) return false;
+    more = t->block[504] != 0;
+  }
+  return true;
+}
+
+// A sparse file holds its data condensed, behind a map of where it belongs: the data are
+// not the file's bytes, so the entry is stepped over whole.
+static void sparseEntry(TarLoop *t, bool oldHeader, int64_t size) {
+  if (size < 0) {
+    breakAtHeader(t);
+    return;
+  }
+  if (t->mode == kTarList && t->state->listCallback && callEntry(t->state->listCallback, t, size, 0) >= 2) {
+    t->stop = true;
+    return;
+  }
+  if (t->mode != kTarList)
+    zipEntryNotRead("sparse file, not read: %s\\\\%s", t->archive, t->name);
+  if (!oldHeader || skipSparseExtensions(t))
     skipData(t, size);
 }
 
@@ -321,11 +468,37 @@ static void skipUnnamed(TarLoop *t, char type, int64_t size) {
     skipData(t, size);
 }
 
+// What extended headers said about the entry whose header is at hand, used up by it.
+static void applyExtended(TarLoop *t, const char *field, int64_t *size, bool *sparse) {
+  if (t->nextNamed)
+    strcopy(t->name, t->nextName, kNameBuffer);
+  if (!t->nextLinked) {
+    char link[101];
+    memcpy(link, field + 157, 100);
+    link[100] = 0;
+    strcopy(t->nextLink, link, kNameBuffer);
+  }
+  if (t->nextSize >= 0 && *size >= 0)
+    *size = t->nextSize;
+  *sparse = t->nextSparse;
+  t->nextNamed = t->nextNamedSparse = t->nextLinked = t->nextSparse = false;
+  t->nextSize = -1;
+}
+
+// A header that is not all zeros but names nothing: damage, reported, and passed over.
+static void namelessEntry(TarLoop *t, char type, int64_t size) {
+  zipLog(8, "entry without a name at byte %lld, skipped: %s", (long long)t->blockStart, t->archive);
+  if (size < 0)
+    breakAtHeader(t);
+  else if (type != '5')
+    skipData(t, size);
+}
+
 // A header block; false when the archive ends here.
 static bool readHeader(TarLoop *t) {
   const char *field = (const char *)t->block;
-  int64_t size = parseOctal(field + 124, 12);
-  t->time = parseOctal(field + 136, 12);
+  int64_t size = parseNumber(field + 124, 12);
+  t->time = parseNumber(field + 136, 12);
   if (parseOctal(field + 100, 8) == -1 || t->time == -1) {
     breakAtHeader(t);
     return true;
@@ -333,7 +506,7 @@ static bool readHeader(TarLoop *t) {
   char type = field[156];
   // A long link name is the target of a link, which is not loaded: never the entry's name.
   if (type == 'K') {
-    skipData(t, size);
+    readLinkName(t, size);
     return true;
   }
   if (t->headerState == kHeader) {
@@ -345,19 +518,29 @@ static bool readHeader(TarLoop *t) {
   } else {
     t->headerState = kHeader;
   }
-  bool extended = type == 'x' || type == 'g' || type == 'X' || type == 'L';
-  if (!extended && t->nextNamed) {
-    strcopy(t->name, t->nextName, kNameBuffer);
-    t->nextNamed = false;
-  }
-  if (!extended && t->skipNext) {
-    skipUnnamed(t, type, size);
-    return true;
+  // Extended headers carry what they say for the entry that follows.
+  bool sparse = false;
+  if (type != 'L' && !isExtendedHeader(type)) {
+    applyExtended(t, field, &size, &sparse);
+    if (t->skipNext) {
+      skipUnnamed(t, type, size);
+      return true;
+    }
+    if (!t->name[0]) {
+      namelessEntry(t, type, size);
+      return true;
+    }
   }
   switch (type) {
   case 0:
   case '0':
-    startFile(t, size);
+    if (sparse)
+      sparseEntry(t, false, size);
+    else
+      startFile(t, size);
+    break;
+  case 'S':
+    sparseEntry(t, true, size);
     break;
   case '5':
     folderEntry(t);
@@ -368,6 +551,13 @@ static bool readHeader(TarLoop *t) {
   default:
     otherEntry(t, type, size);
   }
+  return true;
+}
+
+static bool isZeroBlock(const uint8_t *block) {
+  for (int i = 0; i < kBlock; i++)
+    if (block[i])
+      return false;
   return true;
 }
 
@@ -420,7 +610,7 @@ static void readArchive(TarLoop *t) {
       }
       if (count != kBlock)
         breakArchive(t, "cut off inside a header");
-      else if (t->block[0] == 0 || !readHeader(t))
+      else if (isZeroBlock(t->block) || !readHeader(t))
         return;
     } else if (count < kBlock && count < t->remaining) {
       breakInEntry(t);
@@ -549,6 +739,7 @@ int tarReadLoop(const char *archiveName, int mode, UnzipState *state, const char
   t->entryPath = entryPath;
   t->headerState = kHeader;
   t->mode = mode;
+  t->nextSize = -1;
   if (!tar) {
     t->result = readSingleStream(t);
   } else if ((t->handle = zipreadOpen(state, archiveName, "rb")) == nullptr) {

@@ -23,6 +23,9 @@ int tarReadLoop(const char *archiveName, int mode, UnzipState *state, const char
                 uint8_t **outBuffer, uint32_t *outSize, int64_t *outTime);
 // An octal header field: blanks skipped, a NUL ends it; -1 for any other character.
 int64_t parseOctal(const char *text, int width);
+// A size or time field: octal, or base 256 when its first byte has the high bit set (values
+// beyond the octal digits); -1 for a negative or unreadable one.
+int64_t parseNumber(const char *text, int width);
 // 0, or -1 when the file's status cannot be read; the times are the modification and the
 // creation time.
 int getArchiveFileStat(const char *name, bool *folder, bool *readable, bool *writable,

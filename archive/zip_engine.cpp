@@ -9,6 +9,7 @@
 #include "archive/disk_output.h"
 #include "archive/engine_messages.h"
 #include "archive/engine_port.h"
+#include "archive/entry_owners.h"
 #include "archive/inflate.h"
 #include "archive/memory_output.h"
 #include "archive/zip_match.h"
@@ -68,6 +69,7 @@ void zipFreeBuffers(UnzipState *state) {
     free(info.centralName);
     info.centralName = nullptr;
   }
+  zipFreeCentralOwners(state);
 }
 
 static void freeState(UnzipState *state) {

@@ -127,6 +127,7 @@ struct EntryInfo {
   unsigned volumeLabel : 1;
   unsigned unixAttributes : 1;
   char *centralName;
+  uint32_t centralIndex;  // the entry's place in the central directory
 };
 
 // One decoding-table cell: op 0-16 extra bits of a base, 31 end of block, 32 literal,
@@ -269,6 +270,8 @@ struct UnzipState {
   int32_t atLineStart;
   int32_t noEndRecord;
   int32_t zip64Told; // the run has said once that zip64 data are not read
+  int32_t quietNames; // names are read again: cut names were reported already
+  struct CentralOwners *owners; // names and offsets of the central directory, during extraction
   FILE *outFile;
   uint8_t *outBuffer;
   uint8_t *outBuffer2;

@@ -88,12 +88,15 @@ template <typename Visit> static int walkCentral(UnzipState *state, Visit visit)
     error = zipReadString(state, h->nameLength, kStringFileName);
     if (error > 1)
       return error;
-    if (error)
+    bool cut = error == 1;
+    if (cut)
       result = 1;
     error = zipReadString(state, h->extraLength, kStringExtraField);
     if (error > 1)
       return error;
     if (listed(state)) {
+      if (cut)
+        zipReportCutName(state);
       chosen++;
       error = visit();
     } else {
@@ -115,6 +118,10 @@ template <typename Visit> static int walkCentral(UnzipState *state, Visit visit)
   if (chosen == 0 && result <= 1)
     return 11;
   return result;
+}
+
+int zipScanCentral(UnzipState *state, int (*visit)(UnzipState *state, void *user), void *user) {
+  return walkCentral(state, [state, visit, user]() { return visit(state, user); });
 }
 
 static const char *plural(unsigned long count) { return count == 1 ? "" : "s"; }

@@ -7,6 +7,9 @@
 #include "archive/zip_engine.h"
 
 int zipListEntries(UnzipState *state);
+// Reads the central directory from the input's position: `visit` gets each entry chosen (its
+// header, name and extra field read) and reads or skips its comment. The result of the reading.
+int zipScanCentral(UnzipState *state, int (*visit)(UnzipState *state, void *user), void *user);
 int zipGetTimeStamp(UnzipState *state, int32_t *newestTime, uint32_t *count);
 int zipEntryIsDir(UnzipState *state);
 // Compression in per mille; negative when the data grew.

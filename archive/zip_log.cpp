@@ -43,3 +43,13 @@ int zipSkipEntry(int level, const char *entry, const char *archive, const char *
   gSkippedEntries++;
   return zipLog(level, "%s, skipping: %s within %s", reason, entry, archive);
 }
+
+int zipEntryNotRead(const char *format, ...) {
+  char text[1001];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  gSkippedEntries++;
+  return zipLog(8, "%s", text);
+}

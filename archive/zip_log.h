@@ -14,3 +14,5 @@ extern int64_t gSkippedEntries;
 // <archive>", at the level given, and counts it. Answers 0.
 int zipSkipEntry(int level, const char *entry, const char *archive, const char *reasonFormat, ...)
     __attribute__((format(gnu_printf, 4, 5)));
+// Reports an entry that is not read in the one line given (a warning), and counts it. Answers 0.
+int zipEntryNotRead(const char *format, ...) __attribute__((format(gnu_printf, 1, 2)));

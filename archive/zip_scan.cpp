@@ -1,5 +1,6 @@
 #include "archive/zip_scan.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -18,8 +19,7 @@ const uint8_t kEndSignature[4] = {'P', 'K', 5, 6};
 static const uint8_t kZip64EndSignature[4] = {'P', 'K', 6, 6};
 static const uint8_t kZip64LocatorSignature[4] = {'P', 'K', 6, 7};
 
-enum { kEndRecordSize = 22, kCarry = 3, kZip64EndSize = 56, kZip64LocatorSize = 20 };
-const uint32_t kSaturated = 0xFFFFFFFFu;
+enum { kEndRecordSize = 22, kCarry = 3, kZip64EndSize = 56, kZip64LocatorSize = 20, kLongestComment = 65535 };
 
 // Reads `count` bytes of the archive at `start` into the buffer; the bytes read.
 static int32_t readBlockAt(UnzipState *state, int32_t start, int32_t count) {
@@ -333,6 +333,10 @@ static int processCentral(UnzipState *state) {
     result = 1;
   }
   state->extraBytes = endStart - state->expectedEndOffset;
+  // Foreign bytes in front of the archive and behind it: a zip stored inside another file
+  // (a tar, say), whose entries are not this file's.
+  if (state->extraBytes > 0 && state->realEndOffset + kEndRecordSize + end->commentLength < state->zipLength)
+    return 9;
   if (state->extraBytes < 0) {
     zipMessage(state, 1,
                "error [%s]:  missing %lld bytes in zipfile\n  (attempting to process "
@@ -382,6 +386,32 @@ static int processCentral(UnzipState *state) {
   return raise(result, loop);
 }
 
+// An end record that lies inside the comment of an earlier one, which reaches exactly to the
+// archive's end, hides that earlier record and the directory it points to.
+static void warnHiddenEndRecord(UnzipState *state) {
+  int64_t from = state->zipLength - kEndRecordSize - kLongestComment;
+  if (from < 0)
+    from = 0;
+  int32_t length = (int32_t)(state->realEndOffset - from);
+  if (length < kEndRecordSize)
+    return;
+  uint8_t *window = (uint8_t *)malloc((size_t)length);
+  if (!window)
+    return;
+  zipreadSeek(state, state->zipHandle, (int32_t)from, SEEK_SET);
+  bool read = zipreadRead(state, window, 1, (size_t)length, state->zipHandle) == length;
+  zipreadSeek(state, state->zipHandle, state->bufferStart + state->bufferFill, SEEK_SET);
+  for (int32_t at = length - kEndRecordSize; read && at >= 0; at--) {
+    if (window[at] == 'P' && memcmp(window + at, kEndSignature, 4) == 0 &&
+        from + at + kEndRecordSize + readLe16(window + at + 20) == state->zipLength) {
+      zipLog(8, "end record inside the archive comment hides another, the entries may not be the archive's own: %s",
+             state->zipName);
+      break;
+    }
+  }
+  free(window);
+}
+
 int zipProcessSeekable(UnzipState *state, int lastChance) {
   int result = findArchive(state, lastChance);
   if (result)
@@ -415,6 +445,7 @@ int zipProcessSeekable(UnzipState *state, int lastChance) {
     state->noEndRecord = 1;
     return 9;
   }
+  warnHiddenEndRecord(state);
   result = zipShowComment(state);
   if (!(state->options.showComment >= 1 && !state->options.listingToolMode))
     result = raise(result, processCentral(state));

@@ -8,6 +8,8 @@
 extern const uint8_t kCentralSignature[4];
 extern const uint8_t kLocalSignature[4];
 extern const uint8_t kEndSignature[4];
+// A 32-bit size or offset field that stands for a zip64 value.
+const uint32_t kSaturated = 0xFFFFFFFFu;
 
 int zipProcessSeekable(UnzipState *state, int lastChance);
 int zipFindEndRecord(UnzipState *state, int32_t searchLength);

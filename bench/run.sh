@@ -24,7 +24,9 @@ wine_ready
 bash "$here/search_bench.sh" "$stream" "$tree"
 c_source="$here/../archive/inflate.cpp"
 "$here/../scripts/wine-run.sh" "$BUILD_DIR/bench/syntax_colouring_bench.exe" "Z:${c_source//\//\\}"
-# The download benchmark talks to the test server on 127.0.0.1, started here and stopped after.
+# The download benchmark talks to the test server on 127.0.0.1, started here and stopped after:
+# a 50 MB body, and beside it a body of 200,000 one-byte chunks loaded as a URL is loaded, each
+# against a plain socket loop receiving the same answer.
 servers="$here/../tests/net/net_servers.py"
 net_dir="$BUILD_DIR/bench/net"
 /usr/bin/python3 "$servers" start "$net_dir"

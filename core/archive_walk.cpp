@@ -25,6 +25,30 @@
 // answer of a delivery, so the next selection ends it.
 static bool gWalkStopSeen = false;
 
+// What the archive being walked and the archives it lies in hold in memory, for the entries
+// of that walk: nested archives are walked only after the walk of their parent has ended.
+static int64_t gOpenArchiveBytes = 0;
+
+static int64_t heldContent(const Coi *item) {
+  return item && item->hasContent() ? item->dataRecord->contentSize : 0;
+}
+
+// Bytes held in memory by the archive being walked and by every archive it lies in: each
+// stays while the entries within it are walked.
+static int64_t openArchiveBytes(const Coi *archive) {
+  int64_t held = heldContent(archive);
+  char *name = strdup(archive->name());
+  if (!name) return held;
+  for (char *separator = name[0] ? strstr(name + 1, "\\\\") : nullptr; separator;
+       separator = strstr(separator + 2, "\\\\")) {
+    *separator = 0;
+    held += heldContent(static_cast<const Coi *>(gContentCache.map.get(name)));
+    *separator = '\\';
+  }
+  free(name);
+  return held;
+}
+
 // A zip run that ended on the archive itself (the tar reader reports its own) is the one
 // report of the entries it could not reach.
 static void reportUnreadArchive(const char *name, int rc) {
@@ -42,6 +66,7 @@ int Coi::walkArchive() {
   ZipReader *reader = archiveReader(archive);
   if (!reader) return 9;
   gWalkStopSeen = false;
+  gOpenArchiveBytes = openArchiveBytes(archive);
   int rc = reader->process(archive->name(), onArchiveSelectEntry, onArchiveDeliverEntry, archive);
   bool stopped = gWalkStopSeen || userAbort(false, false);
   gWalkStopSeen = false;
@@ -85,6 +110,11 @@ int onArchiveSelectEntry(void *archive, const char *name, uint32_t flags, uint32
     zipSkipEntry(7, name, parent->name(), "content too large (%lldm)", static_cast<long long>(size / 1000000));
     return 1;
   }
+  if (size > gMemLimit - gOpenArchiveBytes) {
+    zipSkipEntry(8, name, parent->name(), "memory limit reached, %lldm held by the archives it lies in",
+                 static_cast<long long>(gOpenArchiveBytes / 1000000));
+    return 1;
+  }
   return selectByName(parent, name);
 }
 
@@ -113,7 +143,8 @@ static int dispatchEntry(Coi *child, bool *done) {
 }
 
 // Cached children are counted, reported to the progress callback and, on the first walk,
-// listed as the archive's children.
+// listed as the archive's children. A nested archive is reported at once with the memory
+// the open archives hold, so that the load limit's question counts it.
 static int keepChild(Coi *parent, Coi *child, int64_t size) {
   if (gContentCache.put(child->name(), child, "pcf", false)) {
     printError("unable to cache: %s (%lld)", child->name(), static_cast<long long>(size));
@@ -123,9 +154,11 @@ static int keepChild(Coi *parent, Coi *child, int64_t size) {
   CoiData *record = parent->data();
   record->deliveredFiles++;
   record->deliveredBytes += size;
-  if (gProgressCallback && snapProgressTick()) {
-    int rc = gProgressCallback(child, static_cast<int>(record->deliveredFiles), 0,
-                               static_cast<int>(record->deliveredBytes / 1000000), 0, "");
+  bool nested = isArchiveName(child->name());
+  if (gProgressCallback && (nested || snapProgressTick())) {
+    int64_t held = record->deliveredBytes + (nested ? gOpenArchiveBytes : 0);
+    int rc = gProgressCallback(child, static_cast<int>(record->deliveredFiles), 0, static_cast<int>(held / 1000000), 0,
+                               "");
     if (stopResult(rc)) return rc;
   }
   if (!record->listed) {

@@ -20,6 +20,16 @@ uint8_t gHighCharThreshold = 255;
 
 static bool isHighLetter(unsigned char c) { return c > gHighCharThreshold && c != 0xFF; }
 
+bool isBinaryContent(const char *bytes, int64_t length, bool atStart) {
+  const unsigned char *b = reinterpret_cast<const unsigned char *>(bytes);
+  if (atStart && length >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) return true;
+  // Bit n set: control byte n occurs in text.
+  const uint32_t kTextControls = 1u << '\t' | 1u << '\n' | 1u << '\v' | 1u << '\f' | 1u << '\r' | 1u << 0x1A | 1u << 0x1B;
+  for (int64_t i = 0; i < length; i++)
+    if (b[i] < 0x20 && !(kTextControls >> b[i] & 1)) return true;
+  return false;
+}
+
 bool isPrintableChar(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || isHighLetter(c); }
 
 bool isWordLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isHighLetter(c); }

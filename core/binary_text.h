@@ -9,6 +9,12 @@ class Coi;
 // Bytes above this value (other than 0xFF) count as letters; 255 in the library.
 extern uint8_t gHighCharThreshold;
 
+// The stricter test of the commands that rewrite text: a UTF-16 mark, a zero byte, or a
+// control byte that no text holds (all but tab, line feed, vertical tab, form feed, carriage
+// return, escape and the DOS end mark). Such content is left alone rather than rewritten. A
+// file read in pieces is tested piece by piece, the mark only in the one at its start.
+bool isBinaryContent(const char *bytes, int64_t length, bool atStart = true);
+
 bool isPrintableChar(unsigned char c);
 bool isWordLetter(unsigned char c);
 bool isExtractWordChar(unsigned char c);

@@ -13,6 +13,7 @@
 #include "core/printers.h"
 #include "core/status_line.h"
 #include "core/strings.h"
+#include "core/wide_paths.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ int redirectPrintf(CommandChain &chain, const char *path, bool toFile, const cha
   if (gOptions.redirectFile) return printError("redirect file already open") + 9;
   if (toFile) {
     if (int rc = createParentDirs(path)) return printError("cannot create dir: %s\n", path) + rc;
-    gOptions.redirectFile = fopen(path, "w");
+    gOptions.redirectFile = openFile(path, "w");
     if (!gOptions.redirectFile) return printError("cannot write: %s\n", path) + 9;
   } else {
     printf("\n:file:\n%s\n", path);

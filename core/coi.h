@@ -223,6 +223,9 @@ struct CoiData {
   int32_t linePos;
   int32_t lineEnd;  // 0 more may come, 1 source exhausted, 2 last line handed out
   int64_t lineConsumed;
+  // Lines end in CR: the first window holds CRs and no LF (an old Mac text). Else a CR is
+  // dropped. Decided once the first window is in (lineEndsKnown).
+  uint8_t lineEndsKnown, crLineEnds;
   char *content;
   int64_t contentSize;
   int64_t contentPos;

@@ -19,6 +19,7 @@
 #include "core/options.h"
 #include "core/printers.h"
 #include "core/transfer_stats.h"
+#include "core/wide_paths.h"
 
 static const int kWriteChunk = 10000000;
 static const int kContentTail = 104;  // zero bytes after whole content, for scanners
@@ -36,6 +37,7 @@ void Coi::freeLineWindow() {
   dataRecord->lineBuf = nullptr;
   dataRecord->lineFill = dataRecord->linePos = dataRecord->lineEnd = 0;
   dataRecord->lineConsumed = 0;
+  dataRecord->lineEndsKnown = dataRecord->crLineEnds = 0;
 }
 
 int Coi::open(const char *mode) {
@@ -80,7 +82,7 @@ int Coi::open(const char *mode) {
 // A failure leaves its reason for errorText; the caller reports it with the name.
 int Coi::openPlainFile(const char *mode) {
   CoiData *record = dataRecord;
-  record->file = fopen(name(), mode);
+  record->file = openFile(name(), mode);
   if (!record->file) {
     snprintf(record->reason, sizeof record->reason, " - %s", strerror(errno));
     return 9;
@@ -185,7 +187,8 @@ int Coi::refillLineWindow() {
   return 0;
 }
 
-// The bytes a line copy must look at: CR (dropped), LF (ends the line), NUL and 0x1A (shown as '.').
+// The bytes a line copy must look at: CR (dropped, or the line end of a text without LF), LF
+// (ends the line), NUL and 0x1A (shown as '.').
 static const struct LineStops {
   bool stop[256];
   LineStops() : stop() { stop['\r'] = stop['\n'] = stop[0] = stop[0x1A] = true; }
@@ -211,6 +214,7 @@ int Coi::readLine(char *buffer, int size) {
     if (!record->lineBuf) return printError("out of memory: %s", name());
     record->lineFill = record->linePos = record->lineEnd = 0;
     record->lineConsumed = 0;
+    record->lineEndsKnown = record->crLineEnds = 0;
   }
   if (record->lineFill < 0 || record->lineFill > kLineWindowData)
     return printError("int. #62 %d %d\n", record->lineFill < 0, record->lineFill > kLineWindowData);
@@ -229,6 +233,12 @@ int Coi::readLine(char *buffer, int size) {
     const unsigned char *window =
         onContent ? reinterpret_cast<unsigned char *>(record->content) + record->contentPos - record->lineFill
                   : reinterpret_cast<unsigned char *>(record->lineBuf) + record->linePos;
+    // The first window decides, held content and a file alike, so that a folder, its zip and
+    // its tar give the same lines.
+    if (!record->lineEndsKnown) {
+      record->lineEndsKnown = 1;
+      record->crLineEnds = !memchr(window, '\n', record->lineFill) && memchr(window, '\r', record->lineFill);
+    }
     for (consumed = 0; consumed < record->lineFill && stored < capacity;) {
       // Plain bytes go across in one tight loop; only the four special ones are looked at
       // one by one.
@@ -243,7 +253,8 @@ int Coi::readLine(char *buffer, int size) {
       consumed += plain;
       if (plain == run) continue;
       unsigned char c = window[consumed++];
-      if (c == '\r') continue;
+      if (c == '\r' && !record->crLineEnds) continue;
+      if (c == '\r') c = '\n';
       if (c == 0 || c == 0x1A) {
         heldNul |= c == 0;
         c = '.';
@@ -365,7 +376,7 @@ int Coi::loadFileContent() {
   char *bytes = static_cast<char *>(malloc(static_cast<size_t>(length) + kContentTail));
   if (!bytes) return printError("out of memory: %s\n", name()) + 9;
   memset(bytes + length, 0, kContentTail);
-  FILE *file = fopen(name(), "rb");
+  FILE *file = openFile(name(), "rb");
   if (!file) {
     free(bytes);
     return printError("cannot read.1: %s\n", name()) + 9;

@@ -27,6 +27,7 @@
 #include "core/options.h"
 #include "core/printers.h"
 #include "core/strings.h"
+#include "core/wide_paths.h"
 
 PXK_LIB_GLOBAL DiskCacheSettings gDiskCacheSettings;
 
@@ -130,7 +131,7 @@ char *loadCacheFile(const char *path, int64_t *size) {
 int writeCacheFile(const char *path, const char *bytes, int64_t length, const char *openFailure,
                    const char *shortWrite) {
   if (createParentDirs(path)) return printWarning("cannot create caching dir for: %s", path) + 5;
-  FILE *file = fopen(path, "wb");
+  FILE *file = openFile(path, "wb");
   if (!file) return printWarning(openFailure, path) + 5;
   int64_t written = writeChunked(bytes, length, file, 0, 0, nullptr);
   bool closed = fclose(file) == 0;

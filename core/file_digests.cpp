@@ -9,6 +9,7 @@
 #include "core/printers.h"
 #include "core/read_ahead.h"
 #include "core/status_line.h"
+#include "core/wide_paths.h"
 
 static const int kDigestReadSize = 100090;
 // Unbuffered reads need whole sectors: 250 sectors of 512 bytes.
@@ -16,7 +17,7 @@ static const DWORD kBlockSize = 128000;
 
 int md5OfFile(const char *path, PXKMD5 &digest, bool quiet, bool progress) {
   static char buffer[kDigestReadSize];
-  FILE *file = fopen(path, "rb");
+  FILE *file = openFile(path, "rb");
   if (!file) return quiet ? 9 : printError("cannot read.2: %s\n", path) + 9;
   size_t got;
   while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) {
@@ -24,7 +25,10 @@ int md5OfFile(const char *path, PXKMD5 &digest, bool quiet, bool progress) {
     gSnapByteTotal += static_cast<int64_t>(got);
     if (progress) gStatusLine.update();
   }
+  // A read that failed on the way would leave the digest of a part of the file.
+  bool failed = ferror(file) != 0;
   fclose(file);
+  if (failed) return quiet ? 9 : printError("cannot read.2: %s\n", path) + 9;
   return 0;
 }
 
@@ -50,7 +54,7 @@ int getFileMd5(const char *path, uint8_t digest[16], bool quiet) {
   static void *block = nullptr;
   if (!block) block = VirtualAlloc(nullptr, kBlockSize, MEM_COMMIT, PAGE_READWRITE);
   if (!block) return 11;
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_NO_BUFFERING, nullptr);
+  HANDLE file = openFileHandle(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_NO_BUFFERING);
   if (file == INVALID_HANDLE_VALUE) return 9;
   PXKMD5 md5;
   int rc = 0;

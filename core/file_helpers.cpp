@@ -16,6 +16,7 @@
 #include "core/printers.h"
 #include "core/strings.h"
 #include "core/tree_walker.h"
+#include "core/wide_paths.h"
 
 int64_t gSnapByteTotal = 0;
 PXK_LIB_GLOBAL StringTable gCreatedDirs;
@@ -87,7 +88,7 @@ static char *readWhole(const char *path, int64_t size, bool quiet, const char *o
     return nullptr;
   }
   memset(buffer + size, 0, kLoadTail);
-  FILE *file = fopen(path, "rb");
+  FILE *file = openFile(path, "rb");
   if (!file) {
     if (!quiet) printError(openFailure, path);
     free(buffer);
@@ -150,7 +151,7 @@ static bool needsCreation(const char *folder) {
 static int makeFolder(const char *folder, const char *trace, bool record) {
   if (!needsCreation(folder)) return 0;
   if (gOptions.verbose >= 1) printf(trace, folder);
-  if (!CreateDirectoryA(folder, nullptr) && !isDirectory(folder))
+  if (!createFolder(folder) && !isDirectory(folder))
     return printError("cannot create dir: %s\n", folder) + 9;
   if (record) {
     gCreatedDirs.insert(folder, -1);

@@ -218,6 +218,10 @@ const char *FileSet::rootPath() {
   return path ? path : "";
 }
 
+const char *FileSet::rootPathAt(int index) {
+  return rootDirs.rowCount && rootDirs.hasTextAt(kRootPathRow, index) ? rootDirs.textAt(kRootPathRow, index) : nullptr;
+}
+
 const char *FileSet::currentRootPath(bool nullIfNone) {
   if (rootDirs.rowCount && rootDirs.hasTextAt(kRootPathRow, currentRoot)) return rootPath();
   return nullIfNone ? nullptr : "";

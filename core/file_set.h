@@ -47,6 +47,8 @@ struct FileSet {
   bool hasRoot(int index);
   const char *selectRoot(int index);
   const char *rootPath();
+  // The path of root index without selecting it; null past the last.
+  const char *rootPathAt(int index);
   const char *currentRootPath(bool nullIfNone);
   int rootCommand();
   const char *firstFileMask();

@@ -14,6 +14,7 @@
 #include "core/options.h"
 #include "core/printers.h"
 #include "core/strings.h"
+#include "core/wide_paths.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int uncParts(const char *path) {
 int statByAttributes(const char *path, int *folder, int *readable, int *writable,
                      int64_t *mtime, int64_t *size, FileTimes *times) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return -1;
+  if (!pathAttributeData(path, &data)) return -1;
   *folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
   *readable = 1;
   *writable = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0 : 1;
@@ -78,7 +79,7 @@ int getFileStat(const char *path, int *folder, int *readable, int *writable, int
   if (unc == 2 || (flags & kStatByAttributes))
     return statByAttributes(path, folder, readable, writable, mtime, size, times);
   struct _stat64 st;
-  if (_stat64(path, &st)) return -1;
+  if (statPath(path, &st)) return -1;
   *folder = (st.st_mode & 0x4000) ? 1 : 0;
   *readable = (st.st_mode & 0x100) ? 1 : 0;
   *writable = (st.st_mode & 0x80) ? 1 : 0;
@@ -206,7 +207,7 @@ int readFileStat(FileStat &stat, const char *path, bool withVolume, bool quiet) 
     stat.ntfs = !strcmp(stat.fileSystem, "NTFS");
   }
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+  if (!pathAttributeData(path, &data)) {
     stat.attributes = 0;
     if (!quiet) printError("cannot read attributes: %s (rc %u)\n", path, (unsigned)GetLastError());
     return 12;
@@ -286,8 +287,7 @@ int localTimeToFileTime(int64_t time, FILETIME *fileTime, const char *path) {
 }
 
 int FileStat::applyTo(const char *path) {
-  HANDLE file = CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                            folder ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr);
+  HANDLE file = openFileHandle(path, FILE_WRITE_ATTRIBUTES, 0, OPEN_EXISTING, folder ? FILE_FLAG_BACKUP_SEMANTICS : 0);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD rc = GetLastError();
     printError("cannot set attributes (rc=%u): %s\n", (unsigned)rc, path);
@@ -316,7 +316,7 @@ int FileStat::applyTo(const char *path) {
   }
   CloseHandle(file);
   if (!attributes) return printError("no attributes to set for %s\n", path) + 9;
-  if (!SetFileAttributesA(path, attributes))
+  if (!setPathAttributes(path, attributes))
     return printError("failed to set attributes (rc=%u): %s %s\n", (unsigned)GetLastError(), path,
                       numToHex(attributes)) + 9;
   return 0;

@@ -16,6 +16,7 @@ struct Options {
   uint8_t includeHidden = 0;
   int32_t filesCounted = 0;
   int32_t dirsCounted = 0;
+  int32_t hiddenSkipped = 0;  // hidden files and folders the walk passed over without -hid
   int32_t snapLineCount = 0;
   uint8_t simulate = 0;
   uint8_t noHeader = 0;

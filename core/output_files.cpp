@@ -7,15 +7,16 @@
 #include "core/printers.h"
 #include "core/strings.h"
 #include "core/tree_walker.h"
+#include "core/wide_paths.h"
 
 OutputFile gOutputFile;
 uint8_t gCtrlCDeletesOutput = 1;
 
 FILE *openForWrite(const char *path, const char *mode) {
-  FILE *file = fopen(path, mode);
+  FILE *file = openFile(path, mode);
   if (!file && !strcmp(mode, "wb") && fileExists(path, false)) {
     clearReadOnly(path);
-    file = fopen(path, mode);
+    file = openFile(path, mode);
   }
   if (!file) return nullptr;
   if (gOutputFile.file)
@@ -44,7 +45,7 @@ void removeOutputFile() {
   if (!gOutputFile.file) return;
   fclose(gOutputFile.file);
   gOutputFile.file = nullptr;
-  remove(gOutputFile.name);
+  deleteFile(gOutputFile.name);
   unregisterOutputFile();
 }
 
@@ -54,8 +55,8 @@ int checkOutputFileClosed() {
 }
 
 int clearReadOnly(const char *path) {
-  DWORD attributes = GetFileAttributesA(path);
+  DWORD attributes = pathAttributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return 9;
-  if (!SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY)) return 9;
+  if (!setPathAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY)) return 9;
   return 0;
 }

@@ -72,8 +72,10 @@ bool isArchiveToken(const char *token) {
   return entry;
 }
 
-// Strips the quotes of a quoted token and appends it; counts absolute paths and switches
-// archive mode on for archive tokens when asked.
+bool isUrlToken(const char *token) { return startsWith(token, "http://") || startsWith(token, "ftp://"); }
+
+// Strips the quotes of a quoted token and appends it; counts absolute names (paths and URLs)
+// and switches archive mode on for archive tokens when asked.
 int addToken(StringTable &list, const char *raw, bool detectArchives, int *absolute) {
   char token[kTextLimit + 1];
   strcopy(token, raw, sizeof token);
@@ -86,7 +88,7 @@ int addToken(StringTable &list, const char *raw, bool detectArchives, int *absol
   }
   if (gOptions.debug) printf("token: <<%s>>\n", text);
   if (list.insert(text, -1)) return 9;
-  if (absolute && isAbsolutePath(text)) ++*absolute;
+  if (absolute && (isAbsolutePath(text) || isUrlToken(text))) ++*absolute;
   if (detectArchives && isArchiveToken(text)) setArchiveMode(1, 1);
   return 0;
 }
@@ -328,10 +330,22 @@ int folderWithMasks(ParseState &s, int index, Coi *folder) {
   return 0;
 }
 
+// A URL named again in the list is requested once.
+bool urlNamedBefore(const ParseState &s, int from, int i) {
+  if (!isUrlToken(s.tokens[i])) return false;
+  for (int j = from; j < i; j++)
+    if (!strcmp(s.tokens[j], s.tokens[i])) return true;
+  return false;
+}
+
+// A folder among the names is a root, also in a list of relative names: read as a file it
+// could only fail.
 int nameList(ParseState &s, int index) {
+  bool rootAdded = false;
   for (int i = index; i < s.count; i++) {
     if (followChain(s.command, s.tokens, s.count, i, s.endIndex, false)) break;
     const char *token = s.tokens[i];
+    if (urlNamedBefore(s, index, i)) continue;
     if (token[0] == '-') {
       int taken = takeOption(s, &i);
       if (taken == 9) return 9;
@@ -342,15 +356,16 @@ int nameList(ParseState &s, int index) {
     if (!item) return 9;
     CoiReleaser guard(item, true);
     s.added = true;
-    if (gAllAbsolute && item->isTravelDir()) {
+    if (item->isTravelDir()) {
       if (gFileSet.addRoot(item->name(), __LINE__, false)) return 9;
+      rootAdded = true;
       continue;
     }
     if (gOptions.debug) printf("add2flist.3: %s\n", token);
     if (gExplicitFiles.add(item, -1)) return 9;
   }
   // A plain list of files gets no "." root and no "*" masks.
-  if (!gAllAbsolute) s.flags &= ~(kParamAutoMasks | kParamAutoRoot);
+  if (!gAllAbsolute && !rootAdded) s.flags &= ~(kParamAutoMasks | kParamAutoRoot);
   return 0;
 }
 
@@ -472,7 +487,7 @@ int processDirParms(const char *command, int count, char **tokens, int start, in
 
 int addSingleDirRoot(const char *name) {
   gAllAbsolute = gPlusDirMasks = 0;
-  if (!startsWith(name, "http://") && !startsWith(name, "ftp://")) {
+  if (!isUrlToken(name)) {
     Coi *item = referencedItem(name);
     if (!item) return 9;
     CoiReleaser guard(item, true);

@@ -12,10 +12,10 @@
 #include "core/host_callbacks.h"
 #include "core/masks.h"
 #include "core/options.h"
+#include "core/wide_paths.h"
 
 char *readWholeFile(const char *path, int64_t size, int64_t *got) {
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = openFileHandle(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   // One byte more than listed tells a file that grew.
   char *bytes = static_cast<char *>(malloc(static_cast<size_t>(size) + kHeldFileTail));

@@ -9,6 +9,8 @@
 #include "core/snapfile_writer.h"
 #include "core/strings.h"
 
+uint8_t gSnapEntriesRemote = 0;
+
 namespace {
 
 const int kPrefixMax = 100;
@@ -63,6 +65,8 @@ int readSnapFile(Coi *item) {
   }
   static char buffer[kSnapLineBuffer];
   SnapLineReader reader(item, buffer);
+  // An archive entry of a download is named after its URL, and so counts as remote too.
+  gSnapEntriesRemote = item->isNet();
   SnapForm form;
   readForm("", &form);
   bool inEntries = false, first = true, plain = false;
@@ -96,6 +100,7 @@ int readSnapFile(Coi *item) {
   }
   if (plain && !rc) rc = passLine("", 0, true);
   item->close();
+  gSnapEntriesRemote = 0;
   return rc;
 }
 

@@ -20,6 +20,7 @@
 #include "core/status_line.h"
 #include "core/strings.h"
 #include "core/tree_walker.h"
+#include "core/wide_paths.h"
 
 PXK_LIB_GLOBAL SnapProgress gSnapProgress;
 uint8_t gReadSnapfilesDirect = 0;
@@ -125,7 +126,7 @@ bool isBlankPrefix(const char *text, int n) {
 }
 
 bool isBinaryPath(const char *path) {
-  FILE *file = fopen(path, "rb");
+  FILE *file = openFile(path, "rb");
   if (!file) return false;
   static const int kProbe = 20520;
   char *bytes = static_cast<char *>(malloc(kProbe));

@@ -12,6 +12,7 @@
 #include "core/printers.h"
 #include "core/status_line.h"
 #include "core/strings.h"
+#include "core/wide_paths.h"
 
 uint8_t gKeepTemp = 0;
 uint8_t gShowTemp = 0;
@@ -32,8 +33,7 @@ TempFile::TempFile(const char *suffix, bool keep, int number)
     : keepFile(keep), number(number), suffix(suffix ? suffix : ""), builtName(nullptr) {}
 
 TempFile::~TempFile() {
-  if (builtName && !keepFile && GetFileAttributesA(builtName) != INVALID_FILE_ATTRIBUTES)
-    DeleteFileA(builtName);
+  if (builtName && !keepFile && pathAttributes(builtName) != INVALID_FILE_ATTRIBUTES) deleteFile(builtName);
   free(builtName);
 }
 
@@ -53,7 +53,7 @@ int TempFile::build() {
   for (int attempt = 0; attempt < kNameAttempts; attempt++) {
     int length = snprintf(path + stem, sizeof path - stem, "%03u%s", first + attempt, suffix);
     if (length < 0 || length >= static_cast<int>(sizeof path) - stem) break;
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = openFileHandle(path, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (file == INVALID_HANDLE_VALUE) {
       DWORD reason = GetLastError();
       if (reason == ERROR_FILE_EXISTS || reason == ERROR_ALREADY_EXISTS) continue;
@@ -62,7 +62,7 @@ int TempFile::build() {
     CloseHandle(file);
     builtName = strdup(path);
     if (!builtName) {
-      DeleteFileA(path);
+      deleteFile(path);
       break;
     }
     if (gShowTemp) {

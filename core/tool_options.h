@@ -5,6 +5,10 @@
 #include <cstdint>
 
 struct ToolOptions {
+  // The command writes or deletes files: the walk enters no folder link and leaves each with a
+  // line, so nothing outside the named tree changes.
+  uint8_t writesFiles = 0;
+
   // Find: line numbers before hits, every hit line counted under "-names", and what a run saw.
   uint8_t findLineNumbers = 0;
   uint8_t findCountHits = 0;

@@ -10,6 +10,7 @@
 #include "core/command_chain.h"
 #include "core/content_cache.h"
 #include "core/file_helpers.h"
+#include "core/file_links.h"
 #include "core/file_list.h"
 #include "core/file_set.h"
 #include "core/general_options.h"
@@ -123,6 +124,7 @@ static int walkRoot(int index, int *files, int *dirs, int64_t *bytes) {
     root->incref("wat");
   }
   CoiReleaser releaser(root, true);
+  if (gOptions.tool.writesFiles && isFolderLink(root->name())) return leaveFolderLink(root->name());
   int rootFiles = 0, rootDirs = 0;
   int64_t rootBytes = 0, dirNewest = 0, treeNewest = 0;
   FileList list;

@@ -22,8 +22,14 @@ int walkDir(Coi *item, int depth, int *files, FileList *list, int *dirs, int64_t
             int64_t *value2);
 int walkExplicitFiles(CoiTable &table, int code, int *files, int64_t *bytes, int *dirs);
 int walkFileListFile(int code, int *files, int64_t *bytes);
+// A folder link that a writing command does not enter: one line, counted as a failed item; 0.
+int leaveFolderLink(const char *name);
 // Clears the file set, the chain's use-files flag, the standard-input flag and the explicit files.
 void resetFileSet();
+
+// Every root and every file named one by one must be there (a network name or an archive
+// entry is looked at when walked); 0, or 9 after one line for each that is not.
+int checkNamedPaths();
 
 bool isRootItself(const char *name);
 // The name relative to base, or to the current root without a base; null when the root is missing.

@@ -7,6 +7,7 @@
 #include "core/archive_walk.h"
 #include "core/coi.h"
 #include "core/content_cache.h"
+#include "core/file_links.h"
 #include "core/file_list.h"
 #include "core/file_set.h"
 #include "core/host_callbacks.h"
@@ -15,6 +16,7 @@
 #include "core/param_parser.h"
 #include "core/printers.h"
 #include "core/tree_walker.h"
+#include "core/wide_paths.h"
 #include "toolcmd/dispatchers.h"
 
 namespace {
@@ -44,8 +46,8 @@ FolderId folderId(Coi *item, int depth) {
     id.index = item->fileIndex;
     return id;
   }
-  HANDLE handle = CreateFileA(item->name(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = openFileHandle(item->name(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS);
   if (handle == INVALID_HANDLE_VALUE) return id;
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileInformationByHandle(handle, &info)) {
@@ -123,7 +125,12 @@ int walkFile(Coi *item, Coi *child, const Level &level) {
 }
 
 int walkChild(Coi *item, Coi *child, bool travel, const Level &level) {
-  if (!gOptions.includeHidden && child->isHidden()) return 0;
+  if (!gOptions.includeHidden && child->isHidden()) {
+    gOptions.hiddenSkipped++;
+    return 0;
+  }
+  if (child->isDir() && gOptions.tool.writesFiles && child->reparsePoint && isLink(child->name()))
+    return leaveFolderLink(child->name());
   if (child->isDir()) return walkSubfolder(item, child, travel, level);
   return walkFile(item, child, level);
 }
@@ -173,4 +180,10 @@ int walkDir(Coi *item, int depth, int *files, FileList *list, int *dirs, int64_t
     child = item->nextEntry();
   }
   return rc;
+}
+
+int leaveFolderLink(const char *name) {
+  printWarning("link left in place, not followed: %s\n", name);
+  gFailedItems++;
+  return 0;
 }

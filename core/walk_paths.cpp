@@ -14,6 +14,29 @@
 #include "core/param_parser.h"
 #include "core/printers.h"
 #include "core/tree_walker.h"
+#include "core/wide_paths.h"
+
+static int checkNamedPath(Coi *item) {
+  if (item->existsAsFile(true)) return 0;
+  if (hasWildcard(item->name()))
+    return printError("no such file or folder: %s - masks follow a folder, as in . %s\n", item->name(), item->name()) + 9;
+  return printError("no such file or folder: %s\n", item->name()) + 9;
+}
+
+int checkNamedPaths() {
+  int rc = 0;
+  for (int i = 0; const char *path = gFileSet.rootPathAt(i); i++) {
+    Coi *root = new (std::nothrow) Coi(path, nullptr);
+    if (!root) return printError("out of memory: %s\n", path) + 9;
+    if (checkNamedPath(root)) rc = 9;
+    Coi::destroy(root);
+  }
+  for (int i = 0; i < gExplicitFiles.size(); i++) {
+    Coi *item = gExplicitFiles.get(i, __LINE__);
+    if (item && checkNamedPath(item)) rc = 9;
+  }
+  return rc;
+}
 
 bool isRootItself(const char *name) {
   if (!gFileSet.hasRoots()) return false;
@@ -39,18 +62,18 @@ const char *relativeToFirstRoot(const char *name, const char *base) {
 bool isDirectory(const char *path) {
   if (gSelfTest) return !strcmp(path, ".") || strstr(path, "dir");
   if (hasWildcard(path)) return false;
-  DWORD attributes = GetFileAttributesA(path);
+  DWORD attributes = pathAttributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool fileExists(const char *path, bool folderToo) {
-  DWORD attributes = GetFileAttributesA(path);
+  DWORD attributes = pathAttributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   return folderToo || !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool fileIsGone(const char *path) {
-  if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return false;
+  if (pathAttributes(path) != INVALID_FILE_ATTRIBUTES) return false;
   DWORD error = GetLastError();
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
@@ -62,15 +85,15 @@ bool isWritablePath(const char *path, bool tryCreate) {
   int64_t mtime, size;
   if (!getFileStat(path, &folder, &readable, &writable, &mtime, &size, nullptr, nullptr, 0, 0)) return writable;
   if (!tryCreate) return true;
-  FILE *file = fopen(path, "wb");
+  FILE *file = openFile(path, "wb");
   if (!file) return false;
   fclose(file);
-  remove(path);
+  deleteFile(path);
   return true;
 }
 
 int64_t fileSizeBySeek(const char *path) {
-  FILE *file = fopen(path, "rb");
+  FILE *file = openFile(path, "rb");
   if (!file) return -1;
   int64_t size = _fseeki64(file, 0, SEEK_END) ? -1 : _ftelli64(file);
   fclose(file);

@@ -1,4 +1,5 @@
-// The About dialog: product name and description, and a button to the product's web page.
+// The About dialog: product name with its version and description, and a button to the
+// product's web page.
 // Both web pages are fixed https addresses; nothing configurable is ever opened from here.
 #include "interact/about_dialog.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-const char kProgramVersion[] = "1.5.3";
+const char kProgramVersion[] = "1.0.0";
 const char kProductPage[] = "https://tarnwell.example.org/";
 const char kFeedbackPage[] = "https://tarnwell.example.org/feedback";
 const char kProductName[] = "Tarnwell";
@@ -35,7 +36,9 @@ const char *withVersion(const char *page, char *buffer, size_t size) {
 void initAbout(HWND dialog) {
   gAboutInitialising = 1;
   if (gMenuFont) SendDlgItemMessageA(dialog, kNameText, WM_SETFONT, (WPARAM)gMenuFont, 0);
-  SetDlgItemTextA(dialog, kNameText, kProductName);
+  char name[40];
+  snprintf(name, sizeof name, "%s %s", kProductName, kProgramVersion);
+  SetDlgItemTextA(dialog, kNameText, name);
   SetDlgItemTextA(dialog, kDescriptionText, kDescription);
   placeDialogNearView(dialog);
   gAboutInitialising = 0;

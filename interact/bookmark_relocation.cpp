@@ -278,7 +278,9 @@ int View::searchBookmarkEverywhere(ViewState *entry, bool byLine, bool report) {
   return 0;
 }
 
+// A bookmark that was not placed keeps the line and text it came with.
 void View::checkBookmarkAgainstBlock(ViewState *entry, int index) {
+  if (entry->relocateFailed) return;
   TextBlock *block = entry->textBlock(textSet, false);
   if (!block) return;
   long line = entry->currentLine;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,12 +17,14 @@
 #include "view/view_hooks.h"
 #include "log/message_log.h"
 #include "store/text_set.h"
+#include "core/file_helpers.h"
 #include "core/strings.h"
 #include "interact/bookmark_messages.h"
 #include "interact/bookmark_text.h"
-#include "toolcmd/file_rewrite.h"
+#include "core/file_rewrite.h"
 #include "view/view.h"
 #include "view/view_operations.h"
+#include "view/window_classes.h"
 
 BookmarkSetFile gBookmarkSetFile;
 
@@ -171,11 +174,13 @@ void readBounded(const char *tag, int32_t *out, int32_t low, int32_t high) {
 }  // namespace
 
 // The entry itself stays as it is: a missing line text is taken from the line for the file only.
+// An entry that was not placed keeps the name, line and text it came with.
 int View::writeBookmarkRecord(FILE *file, const ViewState *entry, int prefixLength) {
   int line;
   const char *name = bookmarkPlace(this, entry, prefixLength, &line);
   char lineText[kBookmarkTextSize];
-  strcopy(lineText, entry->lineText[0] ? entry->lineText : textSet->line(entry->currentLine), sizeof lineText);
+  bool fromLine = !entry->lineText[0] && !entry->relocateFailed;
+  strcopy(lineText, fromLine ? textSet->line(entry->currentLine) : entry->lineText, sizeof lineText);
   const SearchExpr &find = entry->findExpr;
   uint32_t terms = find.termCount < (uint32_t)kSearchTermSlots ? find.termCount : kSearchTermSlots;
   bool density = !entry->ignoreSearch && entry->hitCount && entry->densityHeight > 0;
@@ -263,6 +268,7 @@ int View::readBookmarkRecord(FILE *file, ViewState *entry, const ViewState *view
     return 0;
   }
   entry->relocateFailed = 1;
+  strcopy(entry->lostFile, gBookmarkFileName, sizeof entry->lostFile);
   if (gBookmarkFileName[0])
     recordBookmarkMessage("bookmark failed to load:\n\"%s\"\n%s", entry->spotText, gBookmarkFileName);
   else
@@ -286,31 +292,113 @@ static int writeBookmarkSetFile(View *view, const char *name) {
   return ok && !rewrite.commit() ? 0 : 9;
 }
 
+static char gSaveProblem[900];
+
+// The reason a save wrote nothing, for the caller to show; answers the status.
+static int saveProblem(int status, const char *format, ...) __attribute__((format(gnu_printf, 2, 3)));
+static int saveProblem(int status, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vsnprintf(gSaveProblem, sizeof gSaveProblem, format, args);
+  va_end(args);
+  return status;
+}
+
+const char *bookmarkSaveProblem() { return gSaveProblem; }
+
 // The sets whose file was refused as damaged: the bookmarks it holds may still be recovered,
 // so it is never written over.
 static uint32_t gDamagedSetFiles = 0;
 
+// A set whose file was refused while the list in use belonged to no set: the list is no set's,
+// so no set file is written until the user picks a set.
+static int gRefusedSet = 0;
+
 static uint32_t setBit(int set) { return 1u << (set - 1); }
 
-// Moves a damaged set file aside to "<name>.damaged"; 9 when it must stay where it is.
+// Moves a damaged set file aside to "<name>.damaged": 0 nothing to move, 1 moved, 9 when it
+// must stay where it is.
 static int keepDamagedFile(View *view, int set, const char *name) {
   if (!(gDamagedSetFiles & setBit(set))) return 0;
   char kept[kLoadPathSize];
   snprintf(kept, sizeof kept, "%s.damaged", name);
-  if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES && !MoveFileExA(name, kept, 0)) {
-    view->showMessageF("bookmark set %ld not saved: its damaged file cannot be kept as %s", (long)set, kept);
-    return 9;
-  }
+  if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES && !MoveFileExA(name, kept, 0))
+    return saveProblem(9, "bookmark set %ld not saved: its damaged file cannot be kept as %s", (long)set, kept);
   gDamagedSetFiles &= ~setBit(set);
   view->showMessageF("bookmark set %ld: its damaged file was kept as %s", (long)set, kept);
-  return 0;
+  return 1;
+}
+
+// What a set file held when this session last read or wrote it.
+struct SetFileSeen {
+  uint8_t known;  // read or written in this session
+  uint8_t existed;
+  uint8_t digest[16];
+};
+
+static SetFileSeen gSetFilesSeen[kBookmarkSets + 1];
+
+// The file as it is now; false when it is there but cannot be read.
+static bool setFileNow(const char *name, SetFileSeen *now) {
+  now->known = 1;
+  now->existed = GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+  return !now->existed || !md5OfFileToBuffer(name, now->digest);
+}
+
+static void rememberSetFile(int set, const char *name) {
+  if (validSet(set) && !setFileNow(name, &gSetFilesSeen[set])) gSetFilesSeen[set].known = 0;
+}
+
+// A file that is there holds something to keep unless this session read or wrote just that;
+// one that cannot be read counts as changed.
+static bool changedOnDisk(int set, const char *name) {
+  SetFileSeen now;
+  if (!setFileNow(name, &now)) return true;
+  if (!now.existed) return false;
+  const SetFileSeen &seen = gSetFilesSeen[set];
+  return !seen.known || !seen.existed || memcmp(now.digest, seen.digest, sizeof now.digest) != 0;
+}
+
+// A set file that changed on disk since it was read is replaced only when the user says so:
+// 0 replace, 1 kept by the user's answer, 9 kept where nobody can be asked.
+static int mayReplace(View *view, int set, const char *name, bool ask) {
+  if (!changedOnDisk(set, name)) return 0;
+  if (ask) {
+    char question[1200];
+    snprintf(question, sizeof question,
+             "Bookmark set %d was changed on disk since Tarnwell read it:\n%s\n\nReplace it with the bookmarks "
+             "shown now?\n\nNo keeps the file as it is.",
+             set, name);
+    if (showMessageBox(view->hwnd, question, "Bookmark set changed on disk", MB_YESNO | MB_ICONQUESTION) == IDYES)
+      return 0;
+  }
+  return saveProblem(ask ? 1 : 9, "bookmark set %d not saved: its file changed on disk and is kept as it is: %s", set,
+                     name);
 }
 
 int View::saveBookmarkSet(int set, int callerCode) {
+  gSaveProblem[0] = 0;
   if (!validSet(set)) set = gBookmarkSet;
   if (!gConfigTable.hasBookmarkPath() || !validSet(set)) return 0;
-  if (keepDamagedFile(this, set, setFileName(set))) return 9;
-  if (writeBookmarkSetFile(this, setFileName(set))) return 9;
+  if (gRefusedSet) {
+    if (!gBookmarksChanged) return 1;
+    return saveProblem(9, "bookmarks not saved: bookmark set %d could not be read and its file is kept as it is; "
+                          "copy the list or save it to a file (setup) to keep them",
+                       gRefusedSet);
+  }
+  char name[kLoadPathSize];
+  strcopy(name, setFileName(set), sizeof name);
+  int kept = keepDamagedFile(this, set, name);
+  if (kept > 1) return kept;
+  DWORD attributes = GetFileAttributesA(name);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    return saveProblem(9, "bookmark set %d not saved: its file is read-only: %s", set, name);
+  if (!kept) {
+    int replace = mayReplace(this, set, name, callerCode != kSessionEndSave);
+    if (replace) return replace;
+  }
+  if (writeBookmarkSetFile(this, name)) return saveProblem(9, "cannot write bookmark file: %s", name);
+  rememberSetFile(set, name);
   if (gVerbose.trace) logMessage("bookmark set %ld saved (%ld)", (long)set, (long)callerCode);
   return 0;
 }
@@ -344,6 +432,7 @@ static int installBookmarkSetFile(View *view, const char *name, int set) {
   std::unique_ptr<ViewState[]> entries;
   int count;
   if (readBookmarkSetFile(view, name, &entries, &count) >= 9) {
+    if (validSet(set) && (!validSet(gBookmarkSet) || gRefusedSet)) gRefusedSet = set;
     if (validSet(set)) gDamagedSetFiles |= setBit(set);
     if (validSet(set))
       view->showMessageF("bookmark set %ld not loaded: its file is damaged. setup for details.", (long)set);
@@ -355,7 +444,9 @@ static int installBookmarkSetFile(View *view, const char *name, int set) {
   if (count) memcpy(static_cast<void *>(gBookmarkList.slots), entries.get(), count * sizeof(ViewState));
   if (validSet(set)) {
     gBookmarkSet = set;
+    gRefusedSet = 0;
     gDamagedSetFiles &= ~setBit(set);
+    rememberSetFile(set, name);
   }
   gBookmarkIndex = -1;
   gBookmarksChanged = validSet(set) ? 0 : 1;
@@ -363,7 +454,11 @@ static int installBookmarkSetFile(View *view, const char *name, int set) {
   return 0;
 }
 
-static int installBookmarkSet(View *view, int set) { return installBookmarkSetFile(view, setFileName(set), set); }
+static int installBookmarkSet(View *view, int set) {
+  char name[kLoadPathSize];
+  strcopy(name, setFileName(set), sizeof name);
+  return installBookmarkSetFile(view, name, set);
+}
 
 int View::loadBookmarkSet() {
   if (!gConfigTable.hasBookmarkPath()) return 0;
@@ -373,16 +468,18 @@ int View::loadBookmarkSet() {
 }
 
 // Without a current set only the number is taken: the load that follows reads it. Otherwise
-// the current set is written before the other one replaces it.
+// the current set is written before the other one replaces it; a list that belongs to no set
+// (its set could not be read) is not written, and the set picked is read in any case.
 int View::selectBookmarkSet(int set) {
   if (!validSet(set)) return 9;
-  if (set == gBookmarkSet) return 0;
-  if (!validSet(gBookmarkSet) || !gConfigTable.hasBookmarkPath()) {
+  if (set == gBookmarkSet && !gRefusedSet) return 0;
+  if (!gRefusedSet && (!validSet(gBookmarkSet) || !gConfigTable.hasBookmarkPath())) {
     gBookmarkSet = set;
     return 0;
   }
-  if (saveBookmarkSet(gBookmarkSet, 2120002) > 1) {
+  if (!gRefusedSet && saveBookmarkSet(gBookmarkSet, 2120002) > 1) {
     logError(2, "cannot write bookmark file");
+    showMessageF("%s", bookmarkSaveProblem());
     return 9;
   }
   return installBookmarkSet(this, set);
@@ -399,9 +496,12 @@ uint32_t existingBookmarkSets() {
 bool bookmarkSetsInUse() { return gConfigTable.hasBookmarkPath(); }
 
 int saveCurrentBookmarkSet(View *view, int callerCode) {
+  gSaveProblem[0] = 0;
   if (!bookmarkSetsInUse() || gBookmarkSet < 1 || gBookmarkIndex < 0) return 0;
-  if (view->saveBookmarkSet(gBookmarkSet, callerCode) > 1) return logError(0, "cannot write bookmark file") + 9;
-  return 0;
+  if (view->saveBookmarkSet(gBookmarkSet, callerCode) <= 1) return 0;
+  logError(0, "cannot write bookmark file");
+  view->showMessageF("%s", gSaveProblem);
+  return 9;
 }
 
 // A list written to or read from a file the user names: the current set stays current, and a

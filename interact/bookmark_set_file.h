@@ -48,6 +48,13 @@ uint32_t existingBookmarkSets();
 struct View;
 // Setting 115 names the bookmark file path.
 bool bookmarkSetsInUse();
+// The caller code of a save at the end of the Windows session, where nobody can answer a
+// question: a set file that changed on disk is then kept without asking.
+const int kSessionEndSave = 2102;
 // Before a load and at exit: saves the current set when sets are in use, one is current and
-// the bookmark list has a current entry. 0, or 9 after "cannot write bookmark file".
+// the bookmark list has a current entry. 0, or 9 after "cannot write bookmark file", with the
+// reason shown in the view and kept for bookmarkSaveProblem. A set file that changed on disk
+// since it was read is replaced only when the user says so.
 int saveCurrentBookmarkSet(View *view, int callerCode);
+// Why the last save wrote nothing, empty when it wrote the set or had nothing to write.
+const char *bookmarkSaveProblem();

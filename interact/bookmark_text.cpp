@@ -13,6 +13,7 @@
 #include "store/text_set.h"
 #include "core/strings.h"
 #include "interact/bookmark_messages.h"
+#include "interact/bookmark_set_file.h"
 #include "view/view.h"
 #include "view/view_operations.h"
 #include "view/window_classes.h"
@@ -77,6 +78,10 @@ int View::commonPathPrefixLength() {
 }
 
 const char *bookmarkPlace(View *view, const ViewState *entry, int prefixLength, int *outLine) {
+  if (entry->relocateFailed) {
+    *outLine = entry->lineInFile;
+    return entry->lostFile[0] ? entry->lostFile : nullptr;
+  }
   int prefixLine = 0;
   const char *name = view->bookmarkFileOf(entry, &prefixLine);
   *outLine = entry->currentLine;
@@ -167,6 +172,7 @@ int View::parseBookmarkLine(ViewState *entry) {
   int result = entry->remark ? 0 : relocateBookmark(entry, (int)lineNumber);
   entry->valid = 1;
   entry->relocateFailed = result != 0;
+  if (result) strcopy(entry->lostFile, gBookmarkFileName, sizeof entry->lostFile);
   return result;
 }
 
@@ -216,6 +222,27 @@ const char *bookmarkImportProblem(int result) {
   return "";
 }
 
+// An import replaces the list, and with bookmark sets the current set's file at the next save
+// too, so saving unsaved bookmarks first would keep them only until then: the user decides.
+// False when the list must stay as it is.
+static bool unsavedBookmarksKept(View *view) {
+  if (!hasBookmarks(true)) return true;
+  char question[300];
+  if (bookmarkSetsInUse() && gBookmarkSet >= 1 && gBookmarkSet <= kBookmarkSets)
+    snprintf(question, sizeof question,
+             "The bookmark list holds bookmarks not yet saved in bookmark set %d.\n"
+             "Replace the list and set %d by the bookmarks of the clipboard?",
+             gBookmarkSet, gBookmarkSet);
+  else
+    strcopy(question,
+            "The bookmark list holds bookmarks that are saved in no bookmark set.\n"
+            "Replace them by the bookmarks of the clipboard?",
+            sizeof question);
+  bool replace = showMessageBox(view->hwnd, question, "Tarn: replace bookmarks?", MB_YESNO) == IDYES;
+  if (!replace) view->showMessageF("bookmarks not imported.");
+  return replace;
+}
+
 // The bookmark half of the paste command: true when it took the text (imported it, or refused
 // it with the box in strict mode), false when the text is for the masks.
 bool View::pasteBookmarkList(const char *text, bool strict) {
@@ -226,6 +253,10 @@ bool View::pasteBookmarkList(const char *text, bool strict) {
                      "- it must start with \":tarnwell-bookmarks\"\n",
                      "cannot import bookmarks", MB_OK);
     return strict;
+  }
+  if (!unsavedBookmarksKept(this)) {
+    repaint(0);
+    return true;
   }
   if (gBookmarkSet == -1) gBookmarkSet = 1;
   int result = importBookmarkList(text);

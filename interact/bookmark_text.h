@@ -3,9 +3,11 @@
 // per entry, "text [ remark ]" or "text [ line n in file ]", each ended by CR LF. Line numbers
 // count from 1 within the file's text.
 
+#include "view/view_state.h"
+
 extern const char kBookmarkHeaderTag[];
 const int kBookmarkLineSize = 4096;
-const int kBookmarkFileNameSize = 4096;
+const int kBookmarkFileNameSize = kBookmarkNameSize;
 
 // The line written or read last, and the file name of the line read last.
 extern char gLineBuffer[kBookmarkLineSize];
@@ -26,6 +28,7 @@ struct ViewState;
 
 // The entry's file name without the common path prefix of the given length, with its line
 // relative to the file's prefix line (at least 0); null without a file, the line then global.
+// An entry that was not placed gives the name and line it came with.
 const char *bookmarkPlace(View *view, const ViewState *entry, int prefixLength, int *outLine);
 
 // The question before a search over all loaded files; its answer sets "farbooksearch" to 2

@@ -112,14 +112,18 @@ void setOptionByte(View *view, int setting, int value) {
   }
 }
 
-// The view's position as a new bookmark, without the find mask; with a remark first (2060).
+// The view's position as a new bookmark, without the find mask (2061), or a remark line of
+// the text the remark dialog takes (2060).
 void bookmarkPosition(View *view, bool withRemark) {
   if (view->hwnd) KillTimer(view->hwnd, kTimerSearch);
   view->searchPending = 0;
   gNextSearchDelay = 0;
   view->normalState.copyFrom(view->state);
   memset(view->state.findExpr.text, 0, sizeof view->state.findExpr.text);
-  if (!withRemark || view->editRemark(0) == 0) view->storeBookmark(0, 2);
+  if (!withRemark)
+    view->storeBookmark(0, 2);
+  else if (view->editRemark(0) == 0)
+    view->storeBookmark(0, 3);
   view->state.copyFrom(view->normalState);
   view->composeStatusLines();
   view->repaint(0);

@@ -148,7 +148,7 @@ int View::copyWholeText() {
     if (!block) return 2;
     first = block->firstLine + 2;
     if (block->clipboard && strlen(block->line(0)) < 3) first++;
-    end = block->firstLine + block->lineCount;
+    end = block->firstLine + block->lineCount - 1;  // the empty line that closes a block is not the file's
   }
   int lines = 0;
   int64_t bytes = 0;

@@ -111,6 +111,8 @@ int View::markFilterLines(ListCounts *counts, int end) {
   scan.fileHeaders = fileHeaders != 0;
   ScanTotals totals = {0, 0, 0, -1};
   if (int rc = scanSelectedLines(&scan, &yield, &totals)) {
+    // The flags of a scan cut short mark only some hits: none may stay for a later list.
+    memset(flags, 0, (resultCapacity + 10) * sizeof *flags);
     if (rc == 1) {
       restartSearchTimer(1);
       searchProgress = 0;
@@ -242,7 +244,7 @@ int View::updateFilterList(bool noRepaint, bool reuseFlags, int siteCode) {
   state.topLine = state.currentLine = 0;
   targetLine = -1;
   resultLine = -1;
-  returnToFilterMemo();
+  if (filterMode == 1) returnToFilterMemo();
   state.hitCount = counts.hits;
   searchProgress = 0;
   searchStartTick = 0;
@@ -266,10 +268,14 @@ void View::returnToFilterMemo() {
 
 void View::leaveFilterMode(bool silent) {
   if (!filterMode) return;
-  strcopy(filterMemo.findMask, state.findMask(), sizeof filterMemo.findMask);
-  filterMemo.topLine = state.topLine;
-  filterMemo.hasMarkedLine = targetLine >= 0;
-  filterMemo.markedLine = targetLine;
+  // The remembered place is the Filtered Result View's; the file list keeps none.
+  int leftMode = filterMode;
+  if (leftMode == 1) {
+    strcopy(filterMemo.findMask, state.findMask(), sizeof filterMemo.findMask);
+    filterMemo.topLine = state.topLine;
+    filterMemo.hasMarkedLine = targetLine >= 0;
+    filterMemo.markedLine = targetLine;
+  }
   free(filteredLines);
   free(filteredAttrs);
   filteredLines = nullptr;
@@ -294,6 +300,9 @@ void View::leaveFilterMode(bool silent) {
   scrollMaskFields();
   clearWordSelection();
   if (!silent) refreshFindDialog();
+  // The file list counts no hits, and its path mask may differ from the text's: the text's
+  // counts are taken anew (a load or reload takes them itself when it is done).
+  if (leftMode == 2 && !gBusyKind.load(std::memory_order_relaxed)) recountSearch();
 }
 
 void View::switchFilter(int mode, bool silent, int siteCode) {

@@ -429,7 +429,7 @@ void onCtrlLetter(View *view, int letter) {
       view->narrowPathToFile(gShiftDown);
       break;
     case 'O':
-      view->openZipFile(0, nullptr);
+      view->openZipFile(8, nullptr);
       break;
     case 'P':
       if (gShiftDown)

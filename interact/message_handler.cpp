@@ -17,6 +17,7 @@
 #include "store/busy_mode.h"
 #include "view/master_frame.h"
 #include "view/view.h"
+#include "view/view_hooks.h"
 #include "view/window_classes.h"
 
 uint8_t gShiftDown, gCtrlDown, gAltDown;
@@ -72,6 +73,11 @@ void sampleModifierKeys() {
 }
 
 LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // A view of its own on the desktop hears the session's end itself, during a load too.
+  if (message == WM_ENDSESSION) {
+    if (wParam) gViewHooks.saveAtSessionEnd();
+    return 0;
+  }
   bool busy = gBusyKind.load(std::memory_order_relaxed) != 0;
   if (busy && message == WM_TIMER && wParam == kTimerFileMonitor) {
     int period = gConfigFile.fileMonitorInterval;

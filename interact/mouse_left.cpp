@@ -42,8 +42,8 @@ void copyMask(View *view, const MouseEvent &event) {
   view->showClipboardStatus();
 }
 
-// CTRL with SHIFT copies the header or the line from the cell on; CTRL alone copies the
-// header or starts a selection, an exact one right after a CTRL release at this point.
+// CTRL with SHIFT copies the header or the whole line, trimmed; CTRL alone copies the header
+// or starts a selection, an exact one right after a CTRL release at this point.
 void ctrlPress(View *view, const MouseEvent &event) {
   if (isMaskRow(event)) {
     copyMask(view, event);
@@ -55,7 +55,7 @@ void ctrlPress(View *view, const MouseEvent &event) {
     if (header)
       view->copyAndFlash(header, -1, 0);
     else if (line >= 0 && isTextRow(view, event))
-      view->copyAndFlash(lineTextFrom(view, line, view->state.hOffset + event.column), line, 0);
+      view->copyAndFlash(lineTextFrom(view, line, 0), line, 0);
     return;
   }
   if (header && configGetBool(kSettingAssist)) {

@@ -47,6 +47,7 @@ int View::storeBookmark(int where, int kind) {
   entry.valid = 1;
   entry.remark = kind == 3;
   entry.relocateFailed = 0;
+  entry.lostFile[0] = 0;
   entry.ignoreSearch = 0;
   if (kind == 3) {
     strcopy(entry.spotText, state.findMask(), kBookmarkTextSize);

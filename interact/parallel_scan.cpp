@@ -198,14 +198,18 @@ void mergeDensity(const LineScan *scan, int threads) {
   }
 }
 
+// A piece's first hit is the first in text order only while every piece before it was
+// scanned whole: a stopped scan may have left a hit in an earlier piece unseen.
 void mergePieces(ScanTotals *totals) {
   *totals = {0, 0, 0, -1};
+  bool wholeSoFar = true;
   for (int i = 0; i < gPieces.count; i++) {
     const ScanPiece &piece = gPieces.items[i];
     totals->scanned += piece.scanned;
     totals->hits += piece.hits;
     totals->shown += piece.shown;
-    if (totals->firstHit < 0) totals->firstHit = piece.firstHit;
+    if (totals->firstHit < 0 && wholeSoFar) totals->firstHit = piece.firstHit;
+    if (piece.scanned < piece.to - piece.from) wholeSoFar = false;
     logWildcardErrors(piece.errors);
   }
 }

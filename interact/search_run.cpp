@@ -136,6 +136,17 @@ void View::runSearch(bool noYield) {
   recomposeAndRepaint(24109);
 }
 
+void View::recountSearch() {
+  int32_t top = state.topLine, current = state.currentLine;
+  invalidatePathMatch();
+  state.pathFileCount = state.pathFirstLine = -1;
+  state.pathLineSum = -1;
+  runSearch(true);
+  state.topLine = top;
+  state.currentLine = current;
+  recomposeAndRepaint(24109);
+}
+
 // Scans the lines of the files the path mask selects with the find mask, on every core; the
 // caller has set what the scan marks besides the density bar. 0 done, 1 stopped for waiting
 // input, 5 out of memory (logged).

@@ -207,16 +207,28 @@ int switchToView(View **target, const char *number, const char **error) {
   return 0;
 }
 
-// One command line on the target view (which "view" changes). 0, or 5 with *error set.
-int runCommandLine(View **target, const char *line, const char **error) {
+// The view under the mouse, which keeps the mouse's place from its own mouse moves; the given
+// view when the mouse is over none.
+View *viewUnderMouse(View *fallback) {
+  POINT point;
+  if (!GetCursorPos(&point)) return fallback;
+  HWND window = WindowFromPoint(point);
+  for (int i = 1; i <= gViewCount; i++)
+    if (gViewTable[i] && gViewTable[i]->hwnd && gViewTable[i]->hwnd == window) return gViewTable[i];
+  return fallback;
+}
+
+// One command line on the target view (which "view" changes); its variables and "clip" read
+// the view under the mouse. 0, or 5 with *error set.
+int runCommandLine(View **target, View *pointed, const char *line, const char **error) {
   char command[16];
   int length = (int)strcspn(line, kBlanks);
   strcopy(command, line, length < (int)sizeof command ? length + 1 : (int)sizeof command);
   const char *rest = skipChars(line + length, kBlanks);
   View *view = *target;
-  if (!strcmp(command, "run")) return runProgram(view, rest, error);
+  if (!strcmp(command, "run")) return runProgram(pointed, rest, error);
   char argument[kUserCommandLineSize];
-  if (expandVariables(view, rest, argument, sizeof argument, error)) return 5;
+  if (expandVariables(pointed, rest, argument, sizeof argument, error)) return 5;
   if (!strcmp(command, "find")) {
     if (view->setFindMask(argument, false)) *error = "this view has no text to search";
   } else if (!strcmp(command, "path")) {
@@ -231,7 +243,7 @@ int runCommandLine(View **target, const char *line, const char **error) {
   } else if (!strcmp(command, "reload")) {
     view->executeCommand(2017, 0, 0);
   } else if (!strcmp(command, "clip")) {
-    return copyLineAtMouse(view, error);
+    return copyLineAtMouse(pointed, error);
   } else {
     *error = failure("unknown command \"%.30s\"", command);
   }
@@ -297,7 +309,7 @@ bool runBoundUserCommand(View *view, const char *keyName) {
   const char *lines = boundLines(binding);
   if (!lines) return false;
   if (gVerbose.trace) logMessage("[blue] user key %s", binding);
-  View *target = view;
+  View *pointed = viewUnderMouse(view), *target = pointed;
   while (*lines) {
     int length = (int)strcspn(lines, "\n");
     char line[kUserCommandLineSize];
@@ -306,7 +318,7 @@ bool runBoundUserCommand(View *view, const char *keyName) {
     const char *command = skipChars(line, kBlanks);
     if (!*command || !strncmp(command, "//", 2)) continue;
     const char *error = nullptr;
-    if (runCommandLine(&target, command, &error)) {
+    if (runCommandLine(&target, pointed, command, &error)) {
       target->showMessageF("user key %s: %s.", binding, error);
       return true;
     }

@@ -1,7 +1,6 @@
 // Escape, "Close Window" and "Close All": a running load is asked to stop, an open Find
 // dialog or information box closes first, then the view closes while others remain, or the
 // program ends (after the exit question when it is configured).
-#include "settings/config_file.h"
 #include "settings/config_table.h"
 #include "log/message_log.h"
 #include "view/view_hooks.h"
@@ -42,7 +41,7 @@ int View::closeOrExit(int forceExit) {
   }
   if (configGetBool(kSettingAppExitAsk) && showMessageBox(hwnd, "Exit Tarnwell?", "Please confirm:", MB_YESNO) != IDYES)
     return 0;
-  if (configGetBool(kSettingSaveConfigOnExit)) gConfigFile.listTouched();
+  gViewHooks.saveSession(this, true);
   gAbortFlag.store(true, std::memory_order_relaxed);
   closeFindDialog();
   waitWhileBusy(this, "exit");

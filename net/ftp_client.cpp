@@ -42,7 +42,7 @@ FtpClient::~FtpClient() {
 void FtpClient::reset() {
   control = data = nullptr;
   pasvReply = nullptr;
-  host[0] = parsed[0] = reply[0] = failure[0] = 0;
+  host[0] = parsed[0] = reply[0] = marked[0] = failure[0] = 0;
   path = nullptr;
   port = 21;
   loggedIn = kvtMode = 0;
@@ -76,20 +76,44 @@ char *FtpClient::readLine(char *buffer, int size) {
 
 int FtpClient::sendLine(const char *text) { return control ? control->sendLine(text) : 9; }
 
+// A reply line whole into reply: null when the connection ended, a wait failed, or the line
+// was too long for reply (then said, *said set).
+char *FtpClient::replyLine(bool *said) {
+  bool tooLong = false;
+  char *line = control->readWholeLine(reply, kFtpReplyRoom, &tooLong);
+  *said = tooLong;
+  if (tooLong) printError("ftp: reply line longer than %d bytes from %s", kFtpReplyRoom - 10, host);
+  if (line && !marked[0] && strchr(line, '(')) strcopy(marked, line, sizeof marked);
+  return line;
+}
+
+// Three digits (the first 1 to 5), then a blank, a '-' or the end.
+static bool isReplyStart(const char *line) {
+  return line[0] >= '1' && line[0] <= '5' && isdigit(static_cast<unsigned char>(line[1])) &&
+         isdigit(static_cast<unsigned char>(line[2])) && (!line[3] || line[3] == ' ' || line[3] == '-');
+}
+
 int FtpClient::readReply() {
-  reply[0] = 0;
+  reply[0] = marked[0] = 0;
+  if (!control) return 0;
   AnswerDeadline deadline(control);
-  int64_t bytes = 0;
-  const char *line;
+  bool said = false;
+  char *line = replyLine(&said);
+  if (!line) return said ? -1 : 0;
+  if (!isReplyStart(line)) return printError("ftp: wrong reply from %s: %s", host, line) - 1;
+  // "ddd-" opens a reply that only "ddd " closes; every line between belongs to it.
+  if (line[3] != '-') return atoi(line);
+  char code[4];
+  strcopy(code, line, sizeof code);
+  int64_t bytes = static_cast<int64_t>(strlen(line)) + 2;
   for (int lines = 1;; lines++) {
-    line = readLine(reply, kFtpReplyRoom);
-    if (!line) return 0;
+    line = replyLine(&said);
+    if (!line) return said ? -1 : 0;
     bytes += static_cast<int64_t>(strlen(line)) + 2;
-    if (strlen(line) < 4 || line[3] != '-') break;
     if (lines >= kAnswerLineLimit || bytes > kAnswerByteLimit)
       return printError("wrong server reply: longer than %d bytes or %d lines", kAnswerByteLimit, kAnswerLineLimit) - 1;
+    if (!strncmp(line, code, 3) && line[3] == ' ') return atoi(line);
   }
-  return atoi(line);
 }
 
 // A reply of 400 or more ends the login with the server's text.
@@ -103,6 +127,8 @@ int FtpClient::login(const char *toHost, int toPort) {
   free(loginHost);
   loginHost = nullptr;
   logout();
+  // The session's messages name its host.
+  if (host != toHost) strcopy(host, toHost, sizeof host);
   if (connect(toHost, toPort, &control)) return printNetError("ftp login failed: %s:%d", toHost, toPort) + 9;
   int code = readReply();
   if (code <= 0) {
@@ -153,13 +179,14 @@ int FtpClient::openPassive(TcpCon **out) {
   free(pasvReply);
   pasvReply = nullptr;
   if (sendLine("PASV")) return 10;
-  const char *line = readLine(nullptr, 0);
-  if (!line) return 11;
-  pasvReply = strdup(line);
-  const char *open = pasvReply ? strchr(pasvReply, '(') : nullptr;
+  int code = readReply();
+  if (code <= 0) return code ? 12 : 11;
+  // The address may stand on any line of the reply.
+  pasvReply = strdup(marked[0] ? marked : reply);
+  const char *open = pasvReply && code < 400 ? strchr(pasvReply, '(') : nullptr;
   int n[6];
   if (!open || sscanf(open + 1, "%d,%d,%d,%d,%d,%d", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5]) != 6)
-    return printError("set passive failed: \"%s\"", line) + 12;
+    return printError("set passive failed: \"%s\"", pasvReply ? pasvReply : reply) + 12;
   char address[32];
   snprintf(address, sizeof address, "%d.%d.%d.%d", n[0] & 255, n[1] & 255, n[2] & 255, n[3] & 255);
   int dataPort = (n[4] & 255) * 256 + (n[5] & 255);
@@ -251,35 +278,35 @@ int FtpClient::list(const char *listPath, CoiTable *table, const char *dirUrl) {
   if (!*listPath) listPath = ".";
   if (!dirUrl) dirUrl = "";
   TcpCon *source = control;
-  if (kvtMode) {
-    if (control->sendLineFormat("SLST %s\r\n", listPath)) return 9;
-  } else {
-    int rc = openPassive(&data);
-    if (rc) return printError("set passive failed, %d", rc) + 9;
-    source = data;
-    if (control->sendLineFormat("LIST %s\r\n", listPath)) return 9;
-  }
   auto fail = [this](int rc) {
     if (data) closeConnection(data);
     data = nullptr;
     return rc;
   };
-  const char *line = readLine(nullptr, 0);
-  if (!line) return fail(printNetError("ftp list failed: %s", listPath) + 9);
+  if (!kvtMode) {
+    // Failures that said nothing yet are said here, once.
+    int rc = openPassive(&data);
+    if (rc == 10 || rc == 11) printNetError("set passive failed, %d", rc);
+    if (rc) return fail(9);
+    source = data;
+  }
+  if (control->sendLineFormat(kvtMode ? "SLST %s\r\n" : "LIST %s\r\n", listPath))
+    return fail(printNetError("ftp list failed: %s", listPath) + 9);
+  int code = readReply();
+  if (code <= 0) return fail((code ? 0 : printNetError("ftp list failed: %s", listPath)) + 9);
   // 150, or 125 from servers whose data connection is open already.
-  if (line[0] != '1') return fail(printError("ftp error: %s", line) + 9);
+  if (code >= 200) return fail(printError("ftp error: %s", reply) + 9);
   int rc = readListing(source, table, dirUrl);
   if (rc == 9) return fail(9);
   if (rc) return fail(printNetError("ftp list error: %s", listPath) + 9);
   if (source == control) return 0;
   fail(0);
-  for (int lines = 0; lines < kAnswerLineLimit && (line = readLine(nullptr, 0)); lines++) {
-    int code = atoi(line);
-    if (code >= 400) return printError("ftp list error: %s", line) + 9;
+  for (int replies = 0; replies < kAnswerLineLimit && (code = readReply()) > 0; replies++) {
+    if (code >= 400) return printError("ftp list error: %s", reply) + 9;
     if (code >= 200) return 0;
-    printNote("%s", line);
+    printNote("%s", reply);
   }
-  return printNetError("ftp list error: %s", listPath) + 9;
+  return (code < 0 ? 0 : printNetError("ftp list error: %s", listPath)) + 9;
 }
 
 int FtpClient::readListing(TcpCon *source, CoiTable *table, const char *dirUrl) {
@@ -321,21 +348,35 @@ int FtpClient::readListing(TcpCon *source, CoiTable *table, const char *dirUrl) 
   return rc;
 }
 
+// The byte count a reply to RETR announces ("150 ... (1234 bytes)"), or -1.
+static int64_t announcedSize(const char *line) {
+  const char *open = strchr(line, '(');
+  if (!open) return -1;
+  const char *digits = open + 1, *end = skipChars(digits, "0123456789");
+  if (end == digits || end - digits > 18 || strncmp(end, " bytes)", 7)) return -1;
+  return atoll(digits);
+}
+
 int FtpClient::openFile(const char *filePath, const char *mode) {
   if (strcmp(mode, "rb")) return printError("cannot open ftp file, only read supported: %s", filePath) + 9;
+  // A folder's name is no file's: RETR never goes out without a file name.
+  size_t length = strlen(filePath);
+  if (!length || filePath[length - 1] == '/') return printError("ftp: no file name to retrieve: ftp://%s", parsed) + 9;
   endDownload();
   failure[0] = 0;
   if (!control) return transportFailure("not connected");
   if (kvtMode) return openKvt(filePath);
   if (openPassive(&data)) return transportFailure("no passive data connection");
   if (control->sendLineFormat("RETR %s", filePath)) return transportFailure("connection closed before RETR");
-  const char *line = readLine(nullptr, 0);
-  if (!line) return transportFailure("connection closed before the reply to RETR");
-  if (line[0] != '1') {
+  int code = readReply();
+  if (!code) return transportFailure("connection closed before the reply to RETR");
+  if (code < 0 || code >= 200) {
     closeConnection(data);
     data = nullptr;
-    return printError("ftp: cannot retrieve %s: %s", filePath, line) + 9;
+    if (code < 0) return 9;
+    return printError("ftp: cannot retrieve %s: %s", filePath, reply) + 9;
   }
+  dlTotal = announcedSize(marked[0] ? marked : reply);
   if (verbose) {
     printf("< %s   \r", filePath);
     fflush(stdout);
@@ -440,8 +481,9 @@ int FtpClient::closeFile() {
     if (!data) return printError("ftp: cannot close, no download open") + 9;
     closeConnection(data);
     data = nullptr;
-    const char *line = readLine(nullptr, 0);
-    if (!line || !startsWith(line, "226 ")) rc = printError("ftp: unexpected reply after download: %s", line ? line : "") + 9;
+    // Only a 2xx reply confirms the whole transfer.
+    int code = readReply();
+    if (code < 200 || code >= 300) rc = (code < 0 ? 0 : printNetError("ftp: unexpected reply after download: %s", reply)) + 9;
     endDownload();
     return rc;
   }
@@ -466,16 +508,26 @@ int FtpClient::closeFile() {
   return rc;
 }
 
+// A kvt reply line whole into reply: 0; 9 for a line too long for it; 10 when the stream ends
+// first (the failure says where).
+int FtpClient::kvtReplyLine(TcpCon *con, const char *where) {
+  bool tooLong = false;
+  if (con->readWholeLine(reply, kFtpReplyRoom, &tooLong)) return 0;
+  if (tooLong) return printError("kvt: reply line longer than %d bytes from %s", kFtpReplyRoom - 10, host) + 9;
+  return transportFailure("kvt stream cut off %s", where);
+}
+
 int FtpClient::readSkipReply(TcpCon *con) {
   AnswerDeadline deadline(con);
-  const char *line = con->readLine(reply, kFtpReplyRoom);
-  if (!line) return transportFailure("kvt stream cut off before the reply");
-  if (!startsWith(line, "SKIP ")) return 0;
-  int skip = atoi(line + 5);
+  if (int rc = kvtReplyLine(con, "before the reply")) return rc;
+  if (!startsWith(reply, "SKIP ")) return 0;
+  int skip = atoi(reply + 5);
   if (skip < 0 || skip > kFtpReplyRoom) return printError("kvt: SKIP of %d bytes refused (at most %d)", skip, kFtpReplyRoom) + 9;
   int64_t got = con->readExact(reply, skip);
   if (got < skip) return transportFailure("kvt stream cut off after %lld of %d skipped bytes", static_cast<long long>(got), skip);
-  return con->readLine(reply, kFtpReplyRoom) ? 0 : transportFailure("kvt stream cut off after %d skipped bytes", skip);
+  char where[60];
+  snprintf(where, sizeof where, "after %d skipped bytes", skip);
+  return kvtReplyLine(con, where);
 }
 
 int FtpClient::transportFailure(const char *format, ...) {

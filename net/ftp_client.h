@@ -36,6 +36,7 @@ struct FtpClient : TcpCore {
   int32_t port;
   const char *path;
   char reply[kFtpReplySize];
+  char marked[kFtpReplySize];  // the first line of the last reply that holds a '(', or empty
   uint8_t loggedIn;
   uint8_t kvtMode;
   int32_t kvtVersion;
@@ -44,7 +45,7 @@ struct FtpClient : TcpCore {
   uint8_t blockMode;  // the file comes in requested blocks (kvt 102 and later, not bulk)
   int32_t blockCount;
   int64_t dlTime;
-  int64_t dlTotal;
+  int64_t dlTotal;  // kvt: the file's size; plain: the size the reply to RETR announced, or -1
   int64_t dlRemaining;
   int64_t dlRequested;  // bytes asked for by SREAD and not read yet
   uint8_t dlFailed;     // a read failed: the session is out of step and ends with the close
@@ -59,8 +60,9 @@ struct FtpClient : TcpCore {
   int parseUrl(const char *url);
   char *readLine(char *buffer, int size);
   int sendLine(const char *text);
-  // One reply, its lines continued by a '-' in the fourth place; its code, 0 without a line.
-  // The last line stays in reply.
+  // One reply: "ddd-" opens one that only a line of the same code and a blank closes, every
+  // line between belongs to it. Its code; 0 when the connection gave no line, -1 after a
+  // malformed or too long reply (said). The last line stays in reply.
   int readReply();
   int login(const char *toHost, int toPort);
   int ensureLogin(const char *toHost, int toPort) { return loggedIn ? 0 : login(toHost, toPort); }
@@ -69,7 +71,7 @@ struct FtpClient : TcpCore {
   // The entries of a folder as child items of the folder URL into the table.
   int list(const char *listPath, CoiTable *table, const char *dirUrl);
   // 0, 9, or 10 for a transport failure, which failure describes (the caller may log in
-  // again and retry).
+  // again and retry). A path without a file name is refused before anything is sent.
   int openFile(const char *filePath, const char *mode);
   // The count, 0 at the end, -1 on a failure (reported).
   int read(char *destination, int size);
@@ -84,6 +86,8 @@ struct FtpClient : TcpCore {
   int sendInt64(TcpCon *con, int64_t value, const char *label);
 
  private:
+  char *replyLine(bool *said);
+  int kvtReplyLine(TcpCon *con, const char *where);
   int refuseReply(int code, const char *what);
   // Describes a transport failure in failure; 10.
   int transportFailure(const char *format, ...) __attribute__((format(gnu_printf, 2, 3)));

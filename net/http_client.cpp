@@ -13,6 +13,7 @@
 #include "core/key_map.h"
 #include "core/library_startup.h"
 #include "core/masks.h"
+#include "core/numbers.h"
 #include "core/printers.h"
 #include "core/strings.h"
 #include "core/transfer_stats.h"
@@ -23,7 +24,10 @@
 
 static const int kMaxRequests = 6;
 static const int kHeaderLineLimit = 189;
-static const int64_t kLargestChunk = 0x7FFFFF00;  // the chunk buffer counts in 32 bits
+static const int64_t kLargestChunk = INT64_MAX / 32;
+// The bytes of a chunked body looked at in one piece; chunks this large are read straight.
+static const int kChunkWindow = 16384;
+enum { kChunkSizeLine = 0, kChunkData = 1, kChunkEnd = 2 };
 
 bool refuseHttps(const char *url) {
   if (strncmp(url, "https://", 8)) return false;
@@ -34,7 +38,6 @@ bool refuseHttps(const char *url) {
 HttpClient::HttpClient(const char *poolName) : TcpCore(poolName) { reset(); }
 
 HttpClient::~HttpClient() {
-  free(chunkBuf);
   free(savedLine);
   if (conn) printError("http: unclosed connection, %p", static_cast<void *>(conn));
   reset();
@@ -42,32 +45,44 @@ HttpClient::~HttpClient() {
 
 void HttpClient::reset() {
   conn = nullptr;
-  host[0] = parsed[0] = headerName[0] = urlBuf[0] = 0;
+  host[0] = parsed[0] = headerName[0] = urlBuf[0] = unsupported[0] = 0;
   path = headerValue = nullptr;
   port = 80;
   chunked = 0;
-  chunkBuf = nullptr;
-  chunkCap = chunkHeld = 0;
+  chunkLeft = chunkSize = 0;
+  chunkPhase = kChunkSizeLine;
   contentLength = bodyLeft = -1;
-  bodyEnded = 0;
+  bodyEnded = bodyFailed = 0;
+  answerBy = 0;
   firstRequest = 1;
   useGet = 0;
   failed = 0;
   savedLine = nullptr;
 }
 
-int HttpClient::parseUrl(const char *url) { return splitUrl(url, "http://", 80, parsed, host, &port, &path); }
+int HttpClient::parseUrl(const char *url) {
+  if (splitUrl(url, "http://", 80, parsed, host, &port, &path)) return 9;
+  // The fragment names a place in the page, not a resource: it is never sent.
+  if (char *fragment = strchr(parsed, '#')) *fragment = 0;
+  return 0;
+}
 
-// Reports a URL that parseUrl refused.
+// Reports a URL that parseUrl refused; one of its scheme was refused with its reason already.
 static int refuseUrl(const char *url) {
-  if (!refuseHttps(url)) printError("http: wrong url format: %s", url);
+  if (!startsWith(url, "http://") && !refuseHttps(url)) printError("http: wrong url format: %s", url);
   return 9;
 }
 
 int HttpClient::connect(const char *toHost, int toPort, TcpCon **slot) {
   if (gProxyPort < 0) return printError("internal, wrong http initial state\n") + 9;
-  if (gProxyHost[0]) return TcpCore::connect(gProxyHost, gProxyPort, slot);
-  return TcpCore::connect(toHost, toPort, slot);
+  // Within a request, a new connection has only the time the request has left.
+  int64_t waitMs = 0;
+  if (answerBy) {
+    waitMs = answerBy - getTickCount64();
+    if (waitMs < 1) waitMs = 1;
+  }
+  if (gProxyHost[0]) return TcpCore::connect(gProxyHost, gProxyPort, slot, waitMs);
+  return TcpCore::connect(toHost, toPort, slot, waitMs);
 }
 
 #define HTTP_FIXED_HEADERS                 \
@@ -80,22 +95,29 @@ int HttpClient::sendRequest(const char *method, const char *requestPath, const c
   if (!conn) return printError("int. #175296 missing connection") + 9;
   char portSuffix[16] = "";
   if (toPort != 80) snprintf(portSuffix, sizeof portSuffix, ":%d", toPort);
+  // A blank of the path would end the request line early.
+  char target[3 * kHttpUrlSize];
+  if (encodeUnsafeChars(requestPath, target, sizeof target)) return refuseLongUrl(requestPath);
   if (gProxyHost[0])
     return conn->sendLineFormat("%s http://%s%s/%s HTTP/1.1\r\nHost: %s%s\r\n" HTTP_FIXED_HEADERS
                                 "Proxy-Connection: close\r\n\r\n",
-                                method, toHost, portSuffix, requestPath, toHost, portSuffix, programVersionText());
+                                method, toHost, portSuffix, target, toHost, portSuffix, programVersionText());
   return conn->sendLineFormat("%s /%s HTTP/1.1\r\nHost: %s%s\r\n" HTTP_FIXED_HEADERS "Connection: close\r\n\r\n",
-                              method, requestPath, toHost, portSuffix, programVersionText());
+                              method, target, toHost, portSuffix, programVersionText());
 }
 
+// The name is lower-cased into headerName; the value, without the blanks around it, stays
+// in the line: a value is never cut.
 int HttpClient::parseHeaderLine(char *line) {
-  strcopy(headerName, line, kHeaderLineLimit + 1);
-  char *colon = strchr(headerName, ':');
-  if (!colon) return 9;
-  *colon = 0;
+  char *colon = strchr(line, ':');
+  if (!colon || colon - line > kHeaderLineLimit) return 9;
+  strcopy(headerName, line, static_cast<int>(colon - line) + 1);
   for (char *c = headerName; *c; c++)
     if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c + 32);
-  headerValue = skipChars(colon + 1, " \t");
+  char *value = skipChars(colon + 1, " \t");
+  char *end = value + strlen(value);
+  while (end > value && (end[-1] == ' ' || end[-1] == '\t')) *--end = 0;
+  headerValue = value;
   return 0;
 }
 
@@ -121,7 +143,18 @@ int HttpClient::interpretHeader(Coi *item) {
               !strcmp(headerName, "content-length") || !strcmp(headerName, "date") ||
               !strcmp(headerName, "last-modified");
   if (kept && headers->put(headerName, headerValue)) return 9;
-  if (!strcmp(headerName, "transfer-encoding") && !stricmpText(headerValue, "chunked")) chunked = 1;
+  // A body this client cannot undo would be shown as its encoded bytes: the first such
+  // encoding is kept for the refusal.
+  const char *encoding = nullptr;
+  if (!strcmp(headerName, "transfer-encoding")) {
+    if (!stricmpText(headerValue, "chunked"))
+      chunked = 1;
+    else if (stricmpText(headerValue, "identity"))
+      encoding = "transfer encoding";
+  }
+  if (!strcmp(headerName, "content-encoding") && *headerValue && stricmpText(headerValue, "identity"))
+    encoding = "content encoding";
+  if (encoding && !unsupported[0]) snprintf(unsupported, sizeof unsupported, "%s %.40s", encoding, headerValue);
   if (!strcmp(headerName, "content-type")) applyContentType(item, headerValue);
   if (!strcmp(headerName, "date") || !strcmp(headerName, "last-modified")) applyDate(item, headerValue);
   if (!strcmp(headerName, "content-length")) {
@@ -135,7 +168,7 @@ int HttpClient::interpretHeader(Coi *item) {
   return 0;
 }
 
-// "HTTP/", a version, blanks and a three-digit status: the status, else -1.
+// "HTTP/", a version, blanks and a status of three digits (100 to 599): the status, else -1.
 static int statusOfLine(const char *line) {
   if (strncmp(line, "HTTP/", 5)) return -1;
   const char *version = line + 5;
@@ -145,76 +178,133 @@ static int statusOfLine(const char *line) {
   for (int i = 0; i < 3; i++)
     if (code[i] < '0' || code[i] > '9') return -1;
   if (code[3] && code[3] != ' ' && code[3] != '\t') return -1;
-  return atoi(code);
+  int status = atoi(code);
+  return status >= 100 && status <= 599 ? status : -1;
 }
 
-int HttpClient::readHeaders(int *status, const char *urlText, Coi *item) {
-  *status = 0;
-  chunked = 0;
-  contentLength = bodyLeft = -1;
-  bodyEnded = 0;
-  chunkHeld = 0;
-  if (!conn) return printError("int. #175293 missing connection") + 9;
-  if (!item || !item->headerTable()) return printError("out of memory, cannot read headers") + 9;
-  // The head must come whole within one wait: a server trickling it cannot hold the load.
-  AnswerDeadline deadline(conn);
-  char *line = readLine(nullptr, 0);
-  if (!line) return printNetError("http: no answer from server: %s", urlText) + 9;
-  line = skipChars(line, " \t");
-  if (*line == '<') {
-    // A body without a head: its first line is the first thing the body hands out.
-    free(savedLine);
-    size_t length = strlen(line);
-    savedLine = static_cast<char *>(malloc(length + 2));
-    if (!savedLine) return printError("out of memory, cannot read headers") + 9;
-    memcpy(savedLine, line, length);
-    memcpy(savedLine + length, "\n", 2);
-    return 0;
+char *HttpClient::protocolLine(const char *what, const char *urlText, bool *said) {
+  *said = false;
+  if (!conn) {
+    *said = true;
+    printError("int. #175291 missing connection");
+    return nullptr;
   }
-  *status = statusOfLine(line);
-  if (*status < 0) return printError("http: wrong status line on %s: \"%.60s\"", urlText, line) + 9;
-  if (*status >= 400) return printError("%.40s: %s", line, urlText) + 9;
-  int64_t headBytes = static_cast<int64_t>(strlen(line)) + 2;
-  for (int lines = 1; (line = readLine(nullptr, 0)) && *line; lines++) {
-    headBytes += static_cast<int64_t>(strlen(line)) + 2;
-    bool tooLong = lines >= kAnswerLineLimit || headBytes > kAnswerByteLimit;
+  bool tooLong = false;
+  char *line = conn->readWholeLine(nullptr, 0, &tooLong);
+  if (tooLong) {
+    *said = true;
+    printError("http: %s line longer than %d bytes: %s", what, kLineRoom, urlText);
+  }
+  return line;
+}
+
+int HttpClient::readHeaderLines(const char *urlText, Coi *item, bool final, int64_t *headBytes, int *lines) {
+  for (;;) {
+    bool said = false;
+    char *line = protocolLine("response head", urlText, &said);
+    // A head that ends without its blank line was cut off: what follows is no body.
+    if (!line)
+      return (said || conn->broken ? 0 : printNetError("download incomplete: %s, the response head was cut off", urlText)) +
+             9;
+    if (!*line) return 0;
+    *headBytes += static_cast<int64_t>(strlen(line)) + 2;
+    bool tooLong = ++*lines >= kAnswerLineLimit || *headBytes > kAnswerByteLimit;
     if (tooLong || parseHeaderLine(line)) {
       printError("wrong http header on object: %s", urlText);
       if (tooLong) return printNote("header longer than %d bytes or %d lines\n", kAnswerByteLimit, kAnswerLineLimit) + 9;
       return printNote("header line is: %s\n", line) + 9;
     }
-    if (interpretHeader(item)) return 9;
+    if (final && interpretHeader(item)) return 9;
   }
-  // A head that ends without its blank line was cut off: what follows is no body.
-  if (!line) return (conn->broken ? 0 : printNetError("download incomplete: %s, the response head was cut off", urlText)) + 9;
+}
+
+int HttpClient::readHeaders(int *status, const char *urlText, Coi *item) {
+  *status = 0;
+  chunked = 0;
+  chunkLeft = chunkSize = 0;
+  chunkPhase = kChunkSizeLine;
+  contentLength = bodyLeft = -1;
+  bodyEnded = bodyFailed = 0;
+  unsupported[0] = 0;
+  if (!conn) return printError("int. #175293 missing connection") + 9;
+  if (!item || !item->headerTable()) return printError("out of memory, cannot read headers") + 9;
+  // The head must come whole within one wait: a server trickling it cannot hold the load.
+  AnswerDeadline deadline(conn, answerBy);
+  int64_t headBytes = 0;
+  int lines = 0;
+  // Interim answers (100 Continue, 103 Early Hints, ...) precede the final one.
+  for (bool first = true; *status < 200; first = false) {
+    bool said = false;
+    char *line = protocolLine("response head", urlText, &said);
+    if (!line && first) return (said || conn->broken ? 0 : printNetError("http: no answer from server: %s", urlText)) + 9;
+    if (!line)
+      return (said || conn->broken ? 0 : printNetError("download incomplete: %s, the response head was cut off", urlText)) +
+             9;
+    line = skipChars(line, " \t");
+    if (first && *line == '<') {
+      // A body without a head: its first line is the first thing the body hands out.
+      free(savedLine);
+      size_t length = strlen(line);
+      savedLine = static_cast<char *>(malloc(length + 2));
+      if (!savedLine) return printError("out of memory, cannot read headers") + 9;
+      memcpy(savedLine, line, length);
+      memcpy(savedLine + length, "\n", 2);
+      return 0;
+    }
+    *status = statusOfLine(line);
+    if (*status < 0) return printError("http: wrong status line on %s: \"%.60s\"", urlText, line) + 9;
+    // A partial body (206) is not the resource.
+    if (*status >= 400 || *status == 206) return printError("%.40s: %s", line, urlText) + 9;
+    headBytes += static_cast<int64_t>(strlen(line)) + 2;
+    if (readHeaderLines(urlText, item, *status >= 200, &headBytes, &lines)) return 9;
+  }
+  if (*status < 300 && unsupported[0]) return printError("%s not supported: %s", unsupported, urlText) + 9;
   if (!chunked) bodyLeft = contentLength;
   return 0;
 }
 
 int HttpClient::redirectTarget(const char *current, const char *location, char *next) {
-  char target[kHttpUrlSize];
-  strcopy(target, location, sizeof target);
-  replaceControlChars(target);
-  // Schemes are compared without case; only http is followed, https is refused as such.
-  int scheme = urlSchemeLength(target);
-  for (int i = 0; i < scheme; i++) target[i] = static_cast<char>(tolower(static_cast<unsigned char>(target[i])));
-  if (scheme == 5 && startsWith(target, "http:")) {
-    strcopy(next, target, kHttpUrlSize);
-    return 0;
+  // Only http is followed; https is refused as such.
+  int scheme = urlSchemeLength(location);
+  if (scheme == 6 && !strnicmpText(location, "https:", 6))
+    return printError("redirect failed: %s / %s (https is not supported: no TLS)", current, location) + 9;
+  if (scheme && !(scheme == 5 && !strnicmpText(location, "http:", 5))) {
+    char shown[kHttpUrlSize];
+    encodeUnsafeChars(location, shown, sizeof shown);
+    return printError("redirect to another protocol refused: %s", shown) + 9;
   }
-  if (scheme && !startsWith(target, "https:")) return printError("redirect to another protocol refused: %s", target) + 9;
-  if (resolveUrl(current, target)) {
-    refuseHttps(target);
-    return printError("redirect failed: %s / %s", current, target) + 9;
-  }
-  strcopy(next, urlBuf, kHttpUrlSize);
+  if (resolveReference(current, location, next, kHttpUrlSize)) return refuseLongUrl(location);
   return 0;
 }
 
+namespace {
+
+// While it lives, the heads of a request and of every redirect it follows must all be in
+// within one wait limit, as one answer must.
+class RequestDeadline {
+ public:
+  explicit RequestDeadline(HttpClient *client) : client(client->answerBy ? nullptr : client) {
+    if (this->client) this->client->answerBy = getTickCount64() + static_cast<int64_t>(gNetWaitSeconds) * 1000;
+  }
+  ~RequestDeadline() {
+    if (client) client->answerBy = 0;
+  }
+  RequestDeadline(const RequestDeadline &) = delete;
+  RequestDeadline &operator=(const RequestDeadline &) = delete;
+
+ private:
+  HttpClient *client;
+};
+
+}  // namespace
+
 int HttpClient::followRequests(const char *url, Coi *item, bool forBody) {
-  char current[kHttpUrlSize];
-  strcopy(current, url, sizeof current);
-  for (int request = 0; request < kMaxRequests; request++) {
+  RequestDeadline deadline(this);
+  char asked[kMaxRequests][kHttpUrlSize];
+  int askedCount = 0;
+  strcopy(asked[askedCount++], url, kHttpUrlSize);
+  for (;;) {
+    const char *current = asked[askedCount - 1];
     bool head = !forBody && !useGet;
     if (sendRequest(head ? "HEAD" : "GET", path, host, port)) return 9;
     StringMap *headers = item->headerTable();
@@ -233,24 +323,28 @@ int HttpClient::followRequests(const char *url, Coi *item, bool forBody) {
     if (status < 300) return 0;
     const char *location = headers->get("location", nullptr);
     if (!location) return printError("rc %d but no Location on %s", status, path) + 9;
-    char next[kHttpUrlSize];
+    // The request that reaches the limit opens no connection it would not use.
+    if (askedCount == kMaxRequests)
+      return printError("http: no final answer after %d requests (redirect loop): %s", kMaxRequests, url) + 9;
+    char *next = asked[askedCount];
     if (redirectTarget(current, location, next)) return 9;
+    for (int i = 0; i < askedCount; i++)
+      if (!strcmp(asked[i], next)) return printError("http: redirect loop at %s: %s", next, url) + 9;
+    if (parseUrl(next)) return refuseUrl(next);
+    askedCount++;
     item->rename(next, nullptr);
-    strcopy(current, next, sizeof current);
-    printNote("redirected to %s\n", current);
-    if (isArchiveName(current)) item->setIsArchive(1);
-    gVisitedUrls.put(current, nullptr);
-    if (parseUrl(current)) return refuseUrl(current);
+    printNote("redirected to %s\n", next);
+    if (isArchiveName(next)) item->setIsArchive(1);
+    gVisitedUrls.put(next, nullptr);
     close();
     if (connect(host, port, &conn)) return printNetError("http reconnect failed: %s:%d", host, port) + 9;
   }
-  return printError("http: no final answer after %d requests (redirect loop): %s", kMaxRequests, url) + 9;
 }
 
 int HttpClient::connectFirst(const char *url, char *first) {
   if (failed) return 9;
   strcopy(first, url, kHttpUrlSize);
-  if (parseUrl(first)) return refuseUrl(first);
+  if (parseUrl(url)) return refuseUrl(url);
   if (!connect(host, port, &conn)) return 0;
   // A connect the user stopped says nothing about the host.
   if (netStopped()) return 9;
@@ -279,45 +373,122 @@ int HttpClient::readMeta(const char *url, const char *, Coi *item) {
 bool HttpClient::unexpectedSize(int64_t stated) {
   int more = conn->bytesAfterEnd();
   if (!more) return false;
-  printError("download has unexpected size: http://%s %lld/%lld", parsed, static_cast<long long>(stated + more),
-             static_cast<long long>(stated));
+  printNetError("download has unexpected size: http://%s %lld/%lld", parsed, static_cast<long long>(stated + more),
+                static_cast<long long>(stated));
   return true;
 }
 
-// Reads a chunk-size line. A last chunk written other than as a plain "0" is reported.
-int HttpClient::readChunkSize(int64_t *size, bool *plainZero) {
-  *size = 0;
-  const char *line = readLine(nullptr, 0);
-  if (!line) return printError("http read error, no chunk header") + 9;
-  if (!isHexDigit(*line)) return printError("http: wrong chunk size line: \"%.60s\"", line) + 9;
+// One framing line of a chunked body: the line end after a chunk's bytes (empty), or a
+// chunk-size line (the size in hexadecimal, blanks, and an extension after ';'). 0; 9 (said).
+// A last chunk written other than as a plain "0" is reported.
+int HttpClient::takeChunkLine(const char *line, const char *urlText) {
+  if (chunkPhase == kChunkEnd) {
+    chunkPhase = kChunkSizeLine;
+    if (!*line) return 0;
+    return printError("http: chunk of %lld bytes not followed by its line end: %s", static_cast<long long>(chunkSize),
+                      urlText) + 9;
+  }
   int64_t value = 0;
-  for (const char *c = line; isHexDigit(*c); c++) {
+  const char *c = line;
+  for (; isHexDigit(*c); c++) {
     if (value > kLargestChunk) return printError("http: chunk too large: \"%.60s\"", line) + 9;
     value = value * 16 + (*c <= '9' ? *c - '0' : (*c | 0x20) - 'a' + 10);
   }
-  *plainZero = !strcmp(line, "0");
-  if (!value && !*plainZero) printError("unexpected last-chunk end: \"%s\"", line);
-  *size = value;
+  const char *rest = skipChars(c, " \t");
+  if (c == line || (*rest && *rest != ';')) return printError("http: wrong chunk size line: \"%.60s\"", line) + 9;
+  if (!value && strcmp(line, "0")) printError("unexpected last-chunk end: \"%s\"", line);
+  chunkSize = chunkLeft = value;
+  if (value)
+    chunkPhase = kChunkData;
+  else
+    bodyEnded = 1;
   return 0;
 }
 
-// Reads one whole chunk and its line end behind the held bytes of the chunk buffer.
-int HttpClient::fillChunk(int64_t size) {
-  if (size > kLargestChunk - chunkHeld - 200 || size > gMemLimit)
-    return printError("http: chunk too large: %lld", static_cast<long long>(size)) + 9;
-  if (size > chunkCap - chunkHeld) {
-    int32_t capacity = static_cast<int32_t>(chunkCap + (size - (chunkCap - chunkHeld)) + 100);
-    char *grown = static_cast<char *>(realloc(chunkBuf, static_cast<size_t>(capacity) + 10));
-    if (!grown) return printError("out of memory: http chunk of %lld bytes", static_cast<long long>(size)) + 9;
-    chunkBuf = grown;
-    chunkCap = capacity;
+// A body that ends where more of it is due: what was missing is said (unless the user
+// stopped); -1.
+int HttpClient::chunkCutOff(const char *urlText) {
+  if (chunkPhase == kChunkData)
+    printNetError("http: incomplete chunk read, %lld %lld", static_cast<long long>(chunkSize - chunkLeft),
+                  static_cast<long long>(chunkSize));
+  else if (chunkPhase == kChunkEnd)
+    printNetError("http: chunk of %lld bytes not followed by its line end: %s", static_cast<long long>(chunkSize), urlText);
+  else
+    printNetError("http read error, no chunk header");
+  return -1;
+}
+
+// The framing and the small chunks among the bytes that have arrived, scanned where they
+// lie: each line byte by byte up to its line end, chunk bytes copied out; then exactly the
+// bytes taken whole are received, so that nothing after the body leaves the socket. The body
+// bytes copied; -1 on a failure; *stuck when the window begins with a line that is not whole.
+int HttpClient::scanChunkWindow(char *destination, int room, const char *urlText, bool *stuck) {
+  char window[kChunkWindow];
+  int seen = conn->peekSome(window, sizeof window);
+  if (seen <= 0) return chunkCutOff(urlText);
+  int taken = 0, copied = 0;
+  while (taken < seen && copied < room && !bodyEnded) {
+    if (chunkPhase == kChunkData) {
+      int64_t n = chunkLeft;
+      if (n > seen - taken) n = seen - taken;
+      if (n > room - copied) n = room - copied;
+      memcpy(destination + copied, window + taken, static_cast<size_t>(n));
+      taken += static_cast<int>(n);
+      copied += static_cast<int>(n);
+      chunkLeft -= n;
+      if (!chunkLeft) chunkPhase = kChunkEnd;
+      continue;
+    }
+    char *line = window + taken;
+    char *newline = static_cast<char *>(memchr(line, '\n', seen - taken));
+    int length = newline ? static_cast<int>(newline - line) : seen - taken;
+    if (length >= kLineRoom) return printError("http: chunk size line longer than %d bytes: %s", kLineRoom, urlText) - 1;
+    if (!newline) break;
+    *newline = 0;
+    cutLineEnd(line);
+    taken += length + 1;
+    if (takeChunkLine(line, urlText)) return -1;
   }
-  int64_t got = readExact(chunkBuf + chunkHeld, size);
-  if (got < size)
-    return printError("http: incomplete chunk read, %lld %lld", static_cast<long long>(got), static_cast<long long>(size)) + 9;
-  chunkHeld += static_cast<int32_t>(size);
-  readLine(nullptr, 0);
-  return 0;
+  *stuck = !taken;
+  if (taken && conn->readExact(window, taken) < taken) return chunkCutOff(urlText);
+  return copied;
+}
+
+// Chunked body bytes into the destination, across chunks until it is full or the last chunk
+// came: the count, -1 on a failure. Large chunks go straight into the destination.
+int HttpClient::readChunked(char *destination, int size) {
+  char urlText[kHttpUrlSize + 10];
+  snprintf(urlText, sizeof urlText, "http://%s", parsed);
+  int done = 0, failed = 0;
+  while (done < size && !bodyEnded && !failed) {
+    if (netStopped()) {
+      failed = 1;
+    } else if (chunkPhase == kChunkData && chunkLeft >= kChunkWindow) {
+      int want = chunkLeft < size - done ? static_cast<int>(chunkLeft) : size - done;
+      int64_t got = readExact(destination + done, want);
+      done += static_cast<int>(got);
+      chunkLeft -= got;
+      if (got < want) failed = chunkCutOff(urlText);
+    } else {
+      bool stuck = false;
+      int got = scanChunkWindow(destination + done, size - done, urlText, &stuck);
+      if (got < 0) {
+        failed = 1;
+        continue;
+      }
+      done += got;
+      if (!stuck) continue;
+      // A line that has not come whole yet: the line reader waits for it.
+      bool said = false;
+      const char *line = protocolLine("chunk size", urlText, &said);
+      if (!line) failed = said ? 1 : chunkCutOff(urlText);
+      else if (takeChunkLine(line, urlText)) failed = 1;
+    }
+  }
+  if (!failed) return done;
+  // The bytes that came are handed out; the failure follows with the next read.
+  bodyEnded = bodyFailed = 1;
+  return done ? done : -1;
 }
 
 int HttpClient::readBody(char *destination, int size) {
@@ -337,39 +508,23 @@ int HttpClient::readBody(char *destination, int size) {
     }
     return n;
   }
+  if (bodyFailed) return -1;
   if (bodyEnded) return 0;
-  if (!chunked) {
-    int64_t want = bodyLeft >= 0 && bodyLeft < size ? bodyLeft : size;
-    int64_t got = want ? readExact(destination, want) : 0;
-    if (got > 0) {
-      if (bodyLeft >= 0) bodyLeft -= got;
-      return static_cast<int>(got);
-    }
-    bodyEnded = 1;
-    if (netStopped() || conn->broken) return -1;
-    if (bodyLeft > 0)
-      return printError("download incomplete: http://%s %lld/%lld", parsed, static_cast<long long>(contentLength - bodyLeft),
-                        static_cast<long long>(contentLength)) - 1;
-    if (!bodyLeft && unexpectedSize(contentLength)) return -1;
-    return 0;
+  if (chunked) return readChunked(destination, size);
+  int64_t want = bodyLeft >= 0 && bodyLeft < size ? bodyLeft : size;
+  int64_t got = want ? readExact(destination, want) : 0;
+  if (got > 0) {
+    if (bodyLeft >= 0) bodyLeft -= got;
+    return static_cast<int>(got);
   }
-  if (!chunkHeld) {
-    int64_t next = 0;
-    bool plainZero = false;
-    if (readChunkSize(&next, &plainZero) || (next && fillChunk(next))) {
-      bodyEnded = 1;
-      return -1;
-    }
-    if (!next) {
-      bodyEnded = 1;
-      return 0;
-    }
-  }
-  int n = chunkHeld < size ? chunkHeld : size;
-  memcpy(destination, chunkBuf, n);
-  memmove(chunkBuf, chunkBuf + n, chunkHeld - n);
-  chunkHeld -= n;
-  return n;
+  bodyEnded = 1;
+  if (netStopped() || conn->broken) return -1;
+  if (bodyLeft > 0)
+    return printNetError("download incomplete: http://%s %lld/%lld", parsed, static_cast<long long>(contentLength - bodyLeft),
+                         static_cast<long long>(contentLength)) -
+           1;
+  if (!bodyLeft && unexpectedSize(contentLength)) return -1;
+  return 0;
 }
 
 int HttpClient::loadWhole(const char *url, int64_t limit, char **buffer, int64_t *size) {
@@ -377,7 +532,8 @@ int HttpClient::loadWhole(const char *url, int64_t limit, char **buffer, int64_t
   *size = 0;
   char first[kHttpUrlSize];
   strcopy(first, url, sizeof first);
-  if (parseUrl(first)) return refuseUrl(first);
+  if (parseUrl(url)) return refuseUrl(url);
+  RequestDeadline deadline(this);
   if (connect(host, port, &conn)) return printNetError("http connect failed: %s:%d", host, port) + 9;
   ConAutoClose guard(3346, this, &conn);
   if (sendRequest("GET", path, host, port)) return 9;
@@ -397,58 +553,34 @@ int HttpClient::loadBody(const char *url, int64_t limit, char **buffer, int64_t 
   if (expected > limit) return printError("too large, cannot load: %s", url) + 9;
   int64_t capacity = expected >= 0 ? expected + 10 : limit + 10 < 50000 ? limit + 10 : 50000, held = 0;
   char *bytes = static_cast<char *>(malloc(static_cast<size_t>(capacity) + 10));
-  auto fail = [&bytes](int rc) {
+  if (!bytes) return printError("out of memory: %s", url) + 9;
+  int rc = 0;
+  for (;;) {
+    // Capacities stay within limit + 10, so that the arithmetic cannot overflow.
+    if (expected < 0 && capacity - held < 20000 && capacity < limit + 10) {
+      int64_t wanted = capacity * 2 < limit + 10 ? capacity * 2 : limit + 10;
+      char *grown = static_cast<char *>(realloc(bytes, static_cast<size_t>(wanted) + 10));
+      if (!grown) {
+        rc = printError("out of memory: %s", url) + 9;
+        break;
+      }
+      bytes = grown;
+      capacity = wanted;
+    }
+    int64_t room = capacity - held;
+    int got = readBody(bytes + held, room > 0x40000000 ? 0x40000000 : static_cast<int>(room));
+    if (got < 0) rc = 9;
+    if (got <= 0) break;
+    held += got;
+    if (held > limit) {
+      rc = printError("too large, cannot load: %s", url) + 9;
+      break;
+    }
+  }
+  if (rc) {
     free(bytes);
     return rc;
-  };
-  // Capacities stay within limit + 10, so that the arithmetic cannot overflow.
-  auto grow = [&](int64_t wanted) {
-    if (wanted > limit + 10) wanted = limit + 10;
-    char *grown = static_cast<char *>(realloc(bytes, static_cast<size_t>(wanted) + 10));
-    if (!grown) return false;
-    bytes = grown;
-    capacity = wanted;
-    return true;
-  };
-  if (!bytes) return printError("out of memory: %s", url) + 9;
-  if (savedLine) {
-    held = static_cast<int64_t>(strlen(savedLine));
-    memcpy(bytes, savedLine, static_cast<size_t>(held));
-    free(savedLine);
-    savedLine = nullptr;
   }
-  for (;;) {
-    int64_t want;
-    if (chunked) {
-      bool plainZero = false;
-      if (readChunkSize(&want, &plainZero)) return fail(9);
-      if (!want) break;
-      if (want > limit - held) return fail(printError("too large, cannot load: %s", url) + 9);
-      if (want > capacity - held && !grow(capacity * 2 + want + 10)) return fail(printError("out of memory: %s", url) + 9);
-    } else if (expected >= 0) {
-      want = expected - held;
-    } else {
-      if (capacity - held < 20000 && capacity <= limit && !grow(capacity * 2))
-        return fail(printError("out of memory: %s", url) + 9);
-      want = capacity - held;
-    }
-    int64_t got = want ? readExact(bytes + held, want) : 0;
-    held += got;
-    if (chunked) {
-      if (got < want)
-        return fail(printError("http: incomplete chunk read, %lld %lld", static_cast<long long>(got),
-                               static_cast<long long>(want)) + 9);
-      readLine(nullptr, 0);
-      continue;
-    }
-    if (expected < 0 && held > limit) return fail(printError("too large, cannot load: %s", url) + 9);
-    if (got < want || held == expected) break;
-  }
-  if (netStopped() || conn->broken) return fail(9);
-  if (expected >= 0 && held < expected)
-    return fail(printError("download incomplete: %s %lld/%lld", url, static_cast<long long>(held),
-                           static_cast<long long>(expected)) + 9);
-  if (expected >= 0 && unexpectedSize(expected)) return fail(9);
   if (capacity - held > 1000) {
     if (char *fitted = static_cast<char *>(realloc(bytes, static_cast<size_t>(held) + 10))) bytes = fitted;
   }
@@ -490,15 +622,20 @@ int HttpClient::resolveUrl(const char *base, const char *link) {
       if (*up == '/') up[1] = 0;
     }
   }
-  if (strlen(work) + strlen(link) > kHttpUrlLimit) return printError("url overflow: %.100s", link) + 9;
+  if (strlen(work) + strlen(link) > kHttpUrlLimit) return refuseLongUrl(link);
   snprintf(urlBuf, sizeof urlBuf, "%s%s", work, link);
   return 0;
+}
+
+void HttpClient::clearChunks() {
+  chunkLeft = 0;
+  chunkPhase = kChunkSizeLine;
 }
 
 void HttpClient::close() {
   if (conn) closeConnection(conn);
   conn = nullptr;
-  chunkHeld = 0;
+  clearChunks();
 }
 
 char *HttpClient::readLine(char *buffer, int size) {

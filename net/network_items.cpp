@@ -104,19 +104,14 @@ int Coi::readFtpDir() {
   CoiData *record = data();
   if (!isFtp() || !record || record->getFtpClient(name())) return 9;
   FtpClient *client = record->ftpClient;
-  int rc = 0;
-  if (client->parseUrl(name())) {
-    rc = printError("ftp: wrong url format: %s", name()) + 9;
-  } else if (client->ensureLogin(client->host, client->port)) {
-    rc = printNetError("ftp login failed: %s", client->host) + 9;
-  } else {
+  // The URL, the login and the listing each say why they failed, with the server's line.
+  int rc = 9;
+  if (!client->parseUrl(name()) && !client->ensureLogin(client->host, client->port)) {
     CoiTable *children = record->children();
     if (children) children->clear();
-    if (!children || client->list(client->path, children, name())) {
-      // A session that failed a listing may be out of step: the next use logs in anew.
-      rc = printNetError("ftp list failed: %s", client->host) + 9;
-      client->logout();
-    }
+    rc = children ? client->list(client->path, children, name()) : printError("out of memory: %s", name()) + 9;
+    // A session that failed a listing may be out of step: the next use logs in anew.
+    if (rc) client->logout();
   }
   record->childCursor = 0;
   releaseFtp(record);
@@ -169,7 +164,7 @@ int Coi::ftpOpen(const char *mode) {
   FtpClient *client = record->ftpClient;
   if (client->parseUrl(name())) {
     releaseFtp(record);
-    return printError("ftp: wrong url format: %s", name()) + 9;
+    return 9;
   }
   // A pooled login may have expired: an open that fails in transport is tried once more on
   // a new login. A login made for this open has not expired: its failure is the answer.
@@ -188,6 +183,8 @@ int Coi::ftpOpen(const char *mode) {
   }
   if (!rc) {
     record->isOpen = 1;
+    // The size the server announced is the file's: a transfer of another size is no whole file.
+    if (client->dlTotal >= 0 && !(known & kKnownSize)) setSize(client->dlTotal);
     return 0;
   }
   if (rc > 9) printNetError("ftp: cannot open %s: %s", name(), client->failure);
@@ -232,16 +229,26 @@ const char *Coi::headerValue(const char *headerName) {
   return dataRecord->headers->get(headerName, nullptr);
 }
 
+// "content too large" for an item whose known size is above the limit; 0 otherwise.
+static int refuseKnownSize(Coi *item, int64_t limit) {
+  if (!(item->known & kKnownSize) || item->sizeBytes <= limit) return 0;
+  return printError("content too large (%lld mb): %s", static_cast<long long>(item->sizeBytes / 1000000), item->name()) + 9;
+}
+
 int Coi::readWhole(int64_t limit, char **buffer, int64_t *size) {
   *buffer = nullptr;
   *size = 0;
   if (!isNet()) return 9;
   if (limit > gMemLimit) limit = gMemLimit;
   if (limit > PTRDIFF_MAX - 100) limit = PTRDIFF_MAX - 100;
+  // A size known before the body (a listing's, a stated length) is held to the limit before
+  // any of the body is received.
+  if (refuseKnownSize(this, limit)) return 9;
   if (isHttp() ? httpOpen("rb") : ftpOpen("rb")) return 9;
+  int rc = refuseKnownSize(this, limit);
   int64_t capacity = 10000, filled = 0;
-  char *bytes = static_cast<char *>(malloc(capacity + 100));
-  int rc = bytes ? 0 : printError("out of memory: %s", name()) + 9;
+  char *bytes = rc ? nullptr : static_cast<char *>(malloc(capacity + 100));
+  if (!rc && !bytes) rc = printError("out of memory: %s", name()) + 9;
   while (!rc) {
     if (capacity - filled < capacity / 4) {
       // The limit holds also when the server states no length.
@@ -265,9 +272,10 @@ int Coi::readWhole(int64_t limit, char **buffer, int64_t *size) {
     filled += got;
   }
   if (isHttp() ? httpClose() : ftpClose()) rc = 9;
-  // The size a listing gave is the file's: a download of another size is not the whole file.
+  // The size a listing or the server gave is the file's: a download of another size is not
+  // the whole file.
   if (!rc && isFtp() && (known & kKnownSize) && filled != sizeBytes)
-    rc = printError("download has unexpected size: %s %lld/%lld", name(), static_cast<long long>(filled),
+    rc = printNetError("download has unexpected size: %s %lld/%lld", name(), static_cast<long long>(filled),
                     static_cast<long long>(sizeBytes)) + 9;
   if (rc) {
     free(bytes);
@@ -359,7 +367,10 @@ int Coi::loadElement() {
   if (archiveEntryKind() == 2) return 0;
   CoiData *record = data();
   if (!record) return 9;
-  if (size() > gMemLimit) return refuseTooLarge(record, size());
+  // A download is held to the limit by readWhole, on the length its server states: asking
+  // for the size first would request the archive twice.
+  bool sizeKnown = entry || (known & kKnownSize);
+  if (sizeKnown && size() > gMemLimit) return refuseTooLarge(record, size());
   if (entry) return loadEntryContent(this, record);
   char *bytes;
   int64_t length;

@@ -69,10 +69,10 @@ bool isIgnoredLink(const char *link) {
 }
 
 // A child URL must not climb out of its folders or pass for an archive entry name; control
-// characters become '_'.
-bool makeSafeUrl(char *url) {
+// characters are percent-encoded, so that none reaches a request or a name.
+bool makeSafeUrl(const char *url, char *safe, int size) {
   if (strstr(url, "/../") || endsWith(url, "/..") || strchr(url, '\\')) return false;
-  replaceControlChars(url);
+  if (encodeUnsafeChars(url, safe, size) || strlen(safe) > kUrlPartLimit) return !refuseLongUrl(url);
   return true;
 }
 
@@ -85,6 +85,7 @@ bool linkTarget(HttpClient *client, const char *pageName, char *link, char *url,
     int hostLength = 0;
     if (!sameWebHost(link, pageName, &hostLength)) {
       if (!gOptions.externalDomains) return false;
+      if (static_cast<int>(strlen(link)) >= size) return !refuseLongUrl(link);
       strcopy(url, link, size);
       return true;
     }
@@ -128,12 +129,12 @@ int Coi::readHtmlDir() {
   while (!rc) {
     char *link = nextLink(&cursor, end);
     if (!link) break;
-    char url[kHttpUrlSize];
-    if (!linkTarget(client, name(), link, url, sizeof url) || !makeSafeUrl(url)) continue;
+    char url[kHttpUrlSize], safe[kHttpUrlSize];
+    if (!linkTarget(client, name(), link, url, sizeof url) || !makeSafeUrl(url, safe, sizeof safe)) continue;
     // A URL listed once, on this page or another, is not listed again.
-    if (gVisitedUrls.has(url)) continue;
-    gVisitedUrls.put(url, nullptr);
-    rc = addLinkChild(children, url, name());
+    if (gVisitedUrls.has(safe)) continue;
+    gVisitedUrls.put(safe, nullptr);
+    rc = addLinkChild(children, safe, name());
   }
   record->childCursor = 0;
   releasehttp(record);

@@ -35,8 +35,9 @@ int printNetError(const char *format, ...) {
   return printError("%s", text);
 }
 
-AnswerDeadline::AnswerDeadline(TcpCon *con) : con(con && !con->answerDeadline ? con : nullptr) {
-  if (this->con) this->con->answerDeadline = getTickCount64() + static_cast<int64_t>(gNetWaitSeconds) * 1000;
+AnswerDeadline::AnswerDeadline(TcpCon *con, int64_t byTick) : con(con && !con->answerDeadline ? con : nullptr) {
+  if (this->con)
+    this->con->answerDeadline = byTick ? byTick : getTickCount64() + static_cast<int64_t>(gNetWaitSeconds) * 1000;
 }
 
 AnswerDeadline::~AnswerDeadline() {
@@ -119,11 +120,17 @@ int TcpCon::receiveSome(char *destination, int count, int flags) {
       return got;
     }
     if (got == 0) return 0;
-    if (WSAGetLastError() != WSAEWOULDBLOCK) break;
+    // Every way a connection breaks is said here, once (nothing after the user's stop).
+    int error = WSAGetLastError();
+    if (error != WSAEWOULDBLOCK) {
+      printNetError("connection to %s broken, error %d", peerText(sock, peer, sizeof peer), error);
+      break;
+    }
     if (!waitForData) return -1;
     int rc = waitSocket(sock, false, limit);
     if (rc == 0 || (rc == 1 && answerDeadline)) continue;
     if (rc == 1) printError("no data from %s within %d s", peerText(sock, peer, sizeof peer), gNetWaitSeconds);
+    if (rc == 9) printNetError("select() failed, %d", WSAGetLastError());
     break;
   }
   broken = 1;
@@ -203,13 +210,29 @@ char *TcpCon::readRawLine(char *buffer, int size, int *length) {
   return buffer;
 }
 
+char *TcpCon::finishLine(char *line) {
+  cutLineEnd(line);
+  if (ownerCore && ownerCore->verbose) printf("< %s\n", line);
+  return line;
+}
+
 char *TcpCon::readLine(char *buffer, int size) {
   int length;
   buffer = readRawLine(buffer, size, &length);
+  return buffer ? finishLine(buffer) : nullptr;
+}
+
+char *TcpCon::readWholeLine(char *buffer, int size, bool *tooLong) {
+  *tooLong = false;
+  int length;
+  buffer = readRawLine(buffer, size, &length);
   if (!buffer) return nullptr;
-  cutLineEnd(buffer);
-  if (ownerCore && ownerCore->verbose) printf("< %s\n", buffer);
-  return buffer;
+  if (!length || buffer[length - 1] != '\n') {
+    *tooLong = true;
+    broken = 1;
+    return nullptr;
+  }
+  return finishLine(buffer);
 }
 
 int TcpCon::sendBufferedLine(int length) {

@@ -58,7 +58,7 @@ int TcpCore::adopt(SOCKET socket, int32_t trace, TcpCon **out) {
   return 0;
 }
 
-int TcpCore::connectTo(const sockaddr_in &address, int32_t trace, const char *label, TcpCon **out) {
+int TcpCore::connectTo(const sockaddr_in &address, int32_t trace, const char *label, TcpCon **out, int64_t waitMs) {
   *out = nullptr;
   if (connCount > kMaxConnections - 1) return printError("too many sockets, cannot connect more") + 9;
   SOCKET socket = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -70,7 +70,7 @@ int TcpCore::connectTo(const sockaddr_in &address, int32_t trace, const char *la
     if (!rc && ::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == SOCKET_ERROR) {
       rc = WSAGetLastError();
       if (rc == WSAEWOULDBLOCK) {
-        int wait = waitSocket(socket, true, static_cast<int64_t>(gNetWaitSeconds) * 1000);
+        int wait = waitSocket(socket, true, waitMs > 0 ? waitMs : static_cast<int64_t>(gNetWaitSeconds) * 1000);
         rc = wait == 0 ? 0 : wait == 1 ? WSAETIMEDOUT : wait == 2 ? kConnectAborted : WSAGetLastError();
       }
     }
@@ -86,7 +86,7 @@ int TcpCore::connectTo(const sockaddr_in &address, int32_t trace, const char *la
   return adopt(socket, trace, out) ? 9 : 0;
 }
 
-int TcpCore::connect(const char *host, int port, TcpCon **out) {
+int TcpCore::connect(const char *host, int port, TcpCon **out, int64_t waitMs) {
   *out = nullptr;
   if (requireNetwork()) return 9;
   if (connCount > kMaxConnections - 1) return printError("too many sockets, cannot connect more") + 9;
@@ -97,7 +97,7 @@ int TcpCore::connect(const char *host, int port, TcpCon **out) {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<u_short>(port));
   memcpy(&address.sin_addr, entry->h_addr_list[0], sizeof address.sin_addr);
-  switch (int rc = connectTo(address, kTraceConnect, "connect tcp", out)) {
+  switch (int rc = connectTo(address, kTraceConnect, "connect tcp", out, waitMs)) {
     case 0:
     case 9:
     case kConnectAborted: return rc ? 9 : 0;

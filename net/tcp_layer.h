@@ -47,7 +47,7 @@ struct TcpCon {
   int32_t traceLine;  // the place that made the connection, for the missing-close message
   int64_t createTick;
   uint8_t waitForData;  // 0: a receive finds what is there and does not wait
-  uint8_t broken;       // a wait ended at the limit, by the abort flag or by an error
+  uint8_t broken;       // a wait ended at the limit, by the abort flag or by an error (said)
   int64_t answerDeadline;  // 0, or the tick by which the answer being read must be complete
 
   TcpCon(SOCKET socket, TcpCore *core, int32_t trace);
@@ -62,6 +62,9 @@ struct TcpCon {
   int64_t readExact(char *destination, int64_t count);
   // The bytes unchanged; the count sent, or SOCKET_ERROR.
   int send(const char *bytes, int count);
+  // The bytes that have arrived (waiting for the first within the limits), left in the
+  // socket: the count, 0 when the peer ended, -1 on a failure.
+  int peekSome(char *destination, int count) { return receiveSome(destination, count, MSG_PEEK); }
   char *lineBuffer(int *size);
   // One line as it came, its length into *length: with its LF, or a piece without one when
   // the line is longer than size - 10 bytes. Null when the peer ends first or a wait fails.
@@ -72,6 +75,9 @@ struct TcpCon {
   // One line without its line end (at most size - 10 bytes: a longer one comes in pieces);
   // null when the peer ends or a wait fails. A null buffer means the line buffer.
   char *readLine(char *buffer, int size);
+  // A protocol line is whole or nothing: as readLine, but a line longer than size - 10 bytes
+  // sets *tooLong and gives null, and the connection reads no more (it is out of step).
+  char *readWholeLine(char *buffer, int size, bool *tooLong);
   // The text with CR LF appended unless it ends in CR LF; 0 when all of it went out, else 9.
   int sendLine(const char *text);
   int sendLineFormat(const char *format, ...) __attribute__((format(gnu_printf, 2, 3)));
@@ -81,15 +87,17 @@ struct TcpCon {
   // One receive of at most count bytes (flags as for recv): the count, 0 when the peer
   // ended, -1 on a failure.
   int receiveSome(char *destination, int count, int flags);
+  // Cuts the line end and echoes the line when the core is verbose.
+  char *finishLine(char *line);
   int sendBufferedLine(int length);
 };
 
-// While it lives, what is read on the connection must arrive within one wait limit in total,
-// not per byte: a peer that trickles an answer cannot hold a load. Nested scopes keep the
-// outer deadline.
+// While it lives, what is read on the connection must arrive within one wait limit in total
+// (or by the tick given), not per byte: a peer that trickles an answer cannot hold a load.
+// Nested scopes keep the outer deadline.
 class AnswerDeadline {
  public:
-  explicit AnswerDeadline(TcpCon *con);
+  explicit AnswerDeadline(TcpCon *con, int64_t byTick = 0);
   ~AnswerDeadline();
   AnswerDeadline(const AnswerDeadline &) = delete;
   AnswerDeadline &operator=(const AnswerDeadline &) = delete;
@@ -121,11 +129,12 @@ struct TcpCore {
 
   void reset();
   const char *name() const { return poolName; }
-  int connect(const char *host, int port, TcpCon **out);
-  // Connects a new socket to the address within the wait limit, unreported: 0, kNoSocket,
-  // kConnectAborted, 9 when the record could not be kept (reported), else the socket error
-  // (WSAETIMEDOUT at the limit).
-  int connectTo(const sockaddr_in &address, int32_t trace, const char *label, TcpCon **out);
+  // A client connection, within waitMs (0: the wait limit).
+  int connect(const char *host, int port, TcpCon **out, int64_t waitMs = 0);
+  // Connects a new socket to the address within waitMs (0: the wait limit), unreported: 0,
+  // kNoSocket, kConnectAborted, 9 when the record could not be kept (reported), else the
+  // socket error (WSAETIMEDOUT at the limit).
+  int connectTo(const sockaddr_in &address, int32_t trace, const char *label, TcpCon **out, int64_t waitMs = 0);
   int listen(int port, TcpCon **out);
   int accept(TcpCon *server, TcpCon **out);
   // Waits until a socket of the core is readable: 0 and the connection (the wanted one, or

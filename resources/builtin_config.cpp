@@ -4,7 +4,7 @@
 extern const char kBuiltinConfigText[];
 
 const char kBuiltinConfigText[] = R"CONFIG(
-// Tarnwell configuration. Tarnwell - browse and search the text of many files at once. https://www.brightfold.example/tarnwell
+// Tarnwell configuration. Tarnwell - browse and search the text of many files at once. https://tarnwell.example.org/
 
 config-version 156
 
@@ -88,8 +88,8 @@ autofilter yes            // list only matching lines while typing
 casesearch no             // upper and lower case differ
 searchseq yes             // several words must appear in their order
 markcase no
-accentsearch yes          // e also finds accented forms of e
-punctsearch yes           // quotes, slashes and commas match their kin
+accentsearch yes          // accents matter: e finds no accented forms of e
+punctsearch yes           // punctuation matters: a slash finds no backslash
 oneclicksearch no         // a click on a word searches for it
 oneclicksearchdelay 300   // milliseconds before a one click search
 highresultline no

@@ -34,7 +34,8 @@ const char *readArgument(const char *cursor, char *out, int size) {
 
 bool matches(const char *cursor, const char *letters) { return !strncmp(cursor, letters, strlen(letters)); }
 
-// A bookmark file name without ".twbm" and a '.' with one digit before it.
+// A bookmark file name without ".twbm" and a '.' with one digit before it. A name too long
+// for the setting is named before the fallback takes its place.
 void setBookOption(ConfigFile &config, const char *name) {
   char path[1015];
   strcopy(path, name, sizeof path);
@@ -44,8 +45,24 @@ void setBookOption(ConfigFile &config, const char *name) {
     if (length >= 2 && path[length - 2] == '.' && isdigit((unsigned char)path[length - 1])) path[length - 2] = 0;
   }
   config.bookOptionGiven = 1;
-  gConfigTable.setBookmarkPath(path);
+  if (gConfigTable.setBookmarkPath(path)) {
+    int limit = 0;
+    gConfigTable.getStringBuffer(kSettingBookmarkPath, &limit);
+    logError(0, "-book path longer than %d characters, using %s instead: %.60s...", limit,
+             gConfigTable.bookmarkPath(), name);
+  }
   logMessage("using -book \"%s\"", gConfigTable.bookmarkPath());
+}
+
+// A frame text ("-area x:y:w:h", "-space ...") whose numbers do not fit is refused whole.
+void setFrameText(char *field, char *other, const char *option, const char *text) {
+  int32_t values[5];
+  if (readColonNumbers(text, values, 5) < 0) {
+    logError(0, "%s: wrong number, refused: %.40s", option, text);
+    return;
+  }
+  strcopy(field, text, 40);
+  other[0] = 0;
 }
 
 struct ViewerOption {
@@ -73,14 +90,8 @@ const ViewerOption kViewerOptions[] = {
     {"-fastload", 0, [](ConfigFile &c, const char *) { c.fastLoad = 1; }},
     {"-verbose", 0, [](ConfigFile &, const char *) { gVerbose.verbose = 1; }},
     {"-id ", 101, [](ConfigFile &c, const char *name) { strcopy(c.instanceName, name, sizeof c.instanceName); }},
-    {"-area ", 40, [](ConfigFile &c, const char *area) {
-       strcopy(c.area, area, sizeof c.area);
-       c.space[0] = 0;
-     }},
-    {"-space ", 40, [](ConfigFile &c, const char *space) {
-       strcopy(c.space, space, sizeof c.space);
-       c.area[0] = 0;
-     }},
+    {"-area ", 40, [](ConfigFile &c, const char *area) { setFrameText(c.area, c.space, "-area", area); }},
+    {"-space ", 40, [](ConfigFile &c, const char *space) { setFrameText(c.space, c.area, "-space", space); }},
     {"-max", 0, [](ConfigFile &c, const char *) {
        strcopy(c.space, "0", sizeof c.space);
        c.area[0] = 0;

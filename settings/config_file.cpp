@@ -4,10 +4,12 @@
 #include <shlobj.h>
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 
 #include "settings/command_line.h"
@@ -17,11 +19,13 @@
 #include "settings/shell_hooks.h"
 #include "core/disk_cache.h"
 #include "core/file_helpers.h"
+#include "core/file_links.h"
 #include "core/file_status.h"
 #include "core/init_order.h"
 #include "core/masks.h"
 #include "core/strings.h"
 #include "core/tree_walker.h"
+#include "core/file_rewrite.h"
 
 TARN_APP_GLOBAL ConfigFile gConfigFile;
 TARN_APP_GLOBAL ConfigFile gConfigBackup;
@@ -137,27 +141,87 @@ int ConfigFile::applyLinuxDefaults(char *text) {
   return 0;
 }
 
+static const char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+// A text that begins with the UTF-8 byte order mark is read behind it; the mark stays in
+// the file.
+static int markLength(const char *text) { return strncmp(text, kUtf8Mark, 3) ? 0 : 3; }
+
+// Two bytes a UTF-16 text begins with: its byte order mark, or a character with a zero byte.
+static bool isUtf16(const char *text, int64_t size) {
+  const unsigned char *b = reinterpret_cast<const unsigned char *>(text);
+  return size >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF) || !b[0] || !b[1]);
+}
+
+// Where the line at p ends: at its LF, or at a lone CR. CRs before a LF belong to that line
+// end, so that CR LF and the CR CR LF of a wrapped notepad line remain one line end each. At
+// the text's end: its terminating zero.
+static const char *lineEndOf(const char *p) {
+  for (;; p++) {
+    if (*p == '\n' || !*p) return p;
+    if (*p != '\r') continue;
+    const char *run = p;
+    while (*run == '\r') run++;
+    return *run == '\n' ? run : p;
+  }
+}
+
+// Every lone CR becomes a LF: the length does not change.
+static void endLinesAtLoneCr(char *text) {
+  for (char *p = text; *p; p++) {
+    p = const_cast<char *>(lineEndOf(p));
+    if (!*p) break;
+    *p = '\n';
+  }
+}
+
+// The file's bytes with their size; null when it cannot be read.
+static char *readConfigBytes(const char *where, int64_t *size) {
+  *size = getFileSize(where);
+  return *size < 0 ? nullptr : loadFile(where, true);
+}
+
 int ConfigFile::parse() {
   bool exists = false;
   const char *where = locate(false, &exists);
   if (useFile && exists) {
-    char *text = loadFile(where, true);
-    if (text) {
-      int status = parseFileText(text, where);
+    int64_t size;
+    char *text = readConfigBytes(where, &size);
+    if (text && isUtf16(text, size)) {
+      snprintf(startNote, sizeof startNote, "configuration file is UTF-16, not read: %s", where);
+      logError(0, "configuration file is UTF-16, not read:");
+      logMessage("[note] %s", where);
+      logMessage("[note] the built-in configuration stands.");
+    } else if (text) {
+      int status = parseFileText(text, size, where);
       free(text);
       return status;
+    } else {
+      reportUnreadable(where);
     }
-    reportUnreadable(where);
+    free(text);
   }
   return parseSource(kBuiltinConfigText, 0, true);
 }
 
-// A file's text: saving may rewrite it only when it was read whole, up to its end and
-// without a refusal.
-int ConfigFile::parseFileText(const char *text, const char *where) {
+// A file's text: saving never rewrites a file that was not read whole, up to its end and
+// without a refusal; that is said now, while the settings can still be changed in the file.
+int ConfigFile::parseFileText(const char *text, int64_t size, const char *where) {
   int status = parseSource(text, getFileTime(where), false);
-  saveRefused = status != 0 || (int64_t)strlen(text) != getFileSize(where);
+  int64_t length = (int64_t)strlen(text);
   saveRefusalShown = 0;
+  startNote[0] = 0;
+  if (length != size) {
+    int line = 1;
+    for (const char *p = text; *p; p++) line += *p == '\n';
+    snprintf(startNote, sizeof startNote, "config file read up to a NUL byte in line %d, it will not be rewritten", line);
+  } else if (status) {
+    snprintf(startNote, sizeof startNote, "config file not read whole, it will not be rewritten");
+  }
+  if (startNote[0]) {
+    logError(0, "%s", startNote);
+    logMessage("[note] %s", where);
+  }
   return status;
 }
 
@@ -166,6 +230,37 @@ void ConfigFile::reportUnreadable(const char *where) {
   readFailureShown = 1;
   logError(0, "cannot read config file %s", where);
   logMessage("[note] the built-in configuration stands.");
+}
+
+// A copy of the text to walk, its line ends mapped, and the text uncut for the save; 0, or 9
+// out of memory.
+int ConfigFile::takeText(const char *text, bool builtin) {
+  size_t length = strlen(text);
+  char *copy = static_cast<char *>(calloc(1, length + 10));
+  if (!copy) return logError(0, "out of memory") + 9;
+  memcpy(copy, text, length);
+  if (!scanning && linuxMode && applyLinuxDefaults(copy) && builtin) logError(0, "missing field in default config\n");
+  if (!scanning && strstr(copy, "\r\r")) logMessage("[note] warn: config file contains CRCR combination");
+
+  free(parseText);
+  free(referenceText);
+  delete lineSettings;
+  delete lineEnds;
+  parseText = copy;
+  parseLength = (int64_t)length;
+  referenceText = strdup(copy);
+  endLinesAtLoneCr(copy);
+  lineSettings = new (std::nothrow) KeyMap;
+  lineEnds = new (std::nothrow) KeyMap;
+  if (!referenceText || !lineSettings || !lineEnds) return logError(0, "out of memory while loading config") + 9;
+  int line = 1;
+  for (const char *p = copy;; p++)
+    if (*p == '\n' || !*p) {
+      lineEnds->putNum(p - copy, reinterpret_cast<void *>((intptr_t)line++));
+      if (!*p) break;
+    }
+  stopLine = 0;
+  return 0;
 }
 
 int ConfigFile::parseSource(const char *text, int64_t textFileTime, bool builtin) {
@@ -178,39 +273,22 @@ int ConfigFile::parseSource(const char *text, int64_t textFileTime, bool builtin
   clearTouched();
   bool exists;
   locate(false, &exists);
-
-  size_t length = strlen(text);
-  char *copy = static_cast<char *>(calloc(1, length + 10));
-  if (!copy) return logError(0, "out of memory") + 9;
-  memcpy(copy, text, length);
-  if (linuxMode && applyLinuxDefaults(copy) && builtin) logError(0, "missing field in default config\n");
-  if (strstr(copy, "\r\r")) logMessage("[note] warn: config file contains CRCR combination");
-
-  free(parseText);
-  free(referenceText);
-  delete lineSettings;
-  delete lineEnds;
-  parseText = copy;
-  parseLength = (int64_t)length;
-  referenceText = strdup(copy);
-  lineSettings = new (std::nothrow) KeyMap;
-  lineEnds = new (std::nothrow) KeyMap;
-  if (!referenceText || !lineSettings || !lineEnds) return logError(0, "out of memory while loading config") + 9;
+  int status = takeText(text, builtin);
+  if (status) return status;
   fileTime = textFileTime;
   referenceIsFile = !builtin;
   languages.clear();
   gConfigTable.apply();
-
-  int line = 1;
-  for (const char *p = copy;; p++)
-    if (*p == '\n' || !*p) {
-      lineEnds->putNum(p - copy, reinterpret_cast<void *>((intptr_t)line++));
-      if (!*p) break;
-    }
-  int status = walkText(copy);
+  status = walkText(parseText + markLength(parseText));
   if (languages.count) logMessage("%ld languages loaded.", (long)languages.count);
   clearTouched();
   return status;
+}
+
+int ConfigFile::scanText(const char *text) {
+  scanning = 1;
+  int status = takeText(text, false);
+  return status ? status : walkText(parseText + markLength(parseText));
 }
 
 void noteConfigEntryPlace(int line, const char *key, int keyLength) {
@@ -219,6 +297,20 @@ void noteConfigEntryPlace(int line, const char *key, int keyLength) {
     logMessage("![note] ... near config file line %ld, key \"%.*s\"", (long)line, keyLength, key);
   else
     logMessage("![note] ... in TARN_CONFIG item \"%.*s\"", keyLength, key);
+}
+
+void ConfigFile::say(const char *format, ...) {
+  if (scanning) return;
+  char text[kMessageFormatSize + 1];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  logMessage("%s", text);
+}
+
+void ConfigFile::notePlace(int line, const char *key, int keyLength) {
+  if (!scanning) noteConfigEntryPlace(line, key, keyLength);
 }
 
 int ConfigFile::walkText(char *text) {
@@ -240,24 +332,25 @@ int ConfigFile::walkText(char *text) {
     char *next = lineEnd ? lineEnd + 1 : cursor + strlen(cursor);
     if (lineEnd) *lineEnd = 0;
     char *line = cursor;
-    int number = lineOfOffset(line - text);
+    int number = lineOfOffset(line - parseText);
     cursor = next;
     line[strcspn(line, "\r")] = 0;
     for (int n = strlen(line); n && line[n - 1] == ' ';) line[--n] = 0;
     if (!line[0] || !strncmp(line, "//", 2)) continue;
     if (line[0] == ' ' || line[0] == '\t') {
+      stopLine = number;
       if (number)
-        logMessage("blank at line start in config line %ld:", (long)number);
+        say("blank at line start in config line %ld:", (long)number);
       else
-        logMessage("blank at line start in config file line:");
-      logMessage("![note] \"%s\"", line);
-      logMessage("![note] please remove all superfluous whitespace.");
+        say("blank at line start in config file line:");
+      say("![note] \"%s\"", line);
+      say("![note] please remove all superfluous whitespace.");
       return 0;
     }
     if (!strncmp(line, "/*", 2)) {
       int status = 0;
       cursor = parseRemark(line, next, &status);
-      if (status) noteConfigEntryPlace(number, "/*");
+      if (status) notePlace(number, "/*");
       if (status) return status;
       continue;
     }
@@ -270,59 +363,67 @@ int ConfigFile::walkText(char *text) {
 char *ConfigFile::parseRemark(char *line, char *after, int *status) {
   if (const char *close = strstr(line + 2, "*/")) {
     if (close[2]) {
-      logMessage("text not allowed after */ within config line:");
-      logMessage("[blue] %.50s", line);
+      say("text not allowed after */ within config line:");
+      say("[blue] %.50s", line);
       *status = 1;
     }
     return after;
   }
   char *close = strstr(after, "*/");
   if (!close) {
-    logMessage("missing block comment close in config after:");
-    logMessage("[blue] %.50s", line);
-    logMessage("[error] ... need a line containing just */");
+    say("missing block comment close in config after:");
+    say("[blue] %.50s", line);
+    say("[error] ... need a line containing just */");
     *status = 1;
     return after;
   }
   char behind = close[2];
   if (behind && behind != '\r' && behind != '\n') {
-    logMessage("text not allowed after */ in config:");
-    logMessage("[blue] %.50s", close + 2);
-    logMessage("[note] within: %.50s", line);
+    say("text not allowed after */ in config:");
+    say("[blue] %.50s", close + 2);
+    say("[note] within: %.50s", line);
     *status = 1;
   }
   char *lineEnd = strchr(close, '\n');
   return lineEnd ? lineEnd + 1 : close + strlen(close);
 }
 
+// Where a value's "// remark" begins, with the blanks before it; the value's end when it has
+// none. A value of one character has no remark.
+static char *remarkOf(char *value) {
+  char *remark = strlen(value) > 1 ? const_cast<char *>(findLast(value, "//")) : nullptr;
+  if (!remark) return value + strlen(value);
+  while (remark > value && (remark[-1] == ' ' || remark[-1] == '\t')) remark--;
+  return remark;
+}
+
 // A key and its value: the first entry must be "config-version", the others go to the
-// keywords. 0 goes on, 1 ends the parse.
+// keywords (a scan only records which setting the line holds). 0 goes on, 1 ends the parse.
 int ConfigFile::applyEntry(char *line, int number) {
   char *value = skipToWhite(line);
   if (*value) *value++ = 0;
   value = skipWhite(value);
   if (strcmp(line, "separatorline") && value[0] == '=') {
-    logError(0, "config file entry \"%s\" : do not use '=' to set a value.", line);
-    noteConfigEntryPlace(number, line);
+    if (!scanning) logError(0, "config file entry \"%s\" : do not use '=' to set a value.", line);
+    notePlace(number, line);
     return 0;
   }
-  if (strlen(value) > 1) {
-    if (char *remark = const_cast<char *>(findLast(value, "//"))) {
-      while (remark > value && (remark[-1] == ' ' || remark[-1] == '\t')) remark--;
-      *remark = 0;
-    }
-  }
+  *remarkOf(value) = 0;
   if (!version) {
     if (!strcmp(line, "config-version")) {
       version = atoi(value);
       return 0;
     }
-    logMessage("within config file %s :", path);
-    logError(0, "config-version must be first entry.");
-    noteConfigEntryPlace(number, line);
+    say("within config file %s :", path);
+    if (!scanning) logError(0, "config-version must be first entry.");
+    notePlace(number, line);
     return 1;
   }
-  if (processConfigKeyword(line, value)) noteConfigEntryPlace(number, line);
+  if (scanning) {
+    if (int id = configLineId(line)) mapKeywordLine(id, line);
+  } else if (processConfigKeyword(line, value)) {
+    noteConfigEntryPlace(number, line);
+  }
   return 0;
 }
 
@@ -330,9 +431,9 @@ char *ConfigFile::parseLanguage(char *start, int *status) {
   char *close = strstr(start, "</Language>");
   int line = lineOfOffset(start - parseText);
   if (!close) {
-    logMessage("missing </Language> in config after:");
-    logMessage("[blue] %.50s", start);
-    noteConfigEntryPlace(line, "<Language");
+    say("missing </Language> in config after:");
+    say("[blue] %.50s", start);
+    notePlace(line, "<Language");
     *status = 1;
     return start + strlen(start);
   }
@@ -344,6 +445,7 @@ char *ConfigFile::parseLanguage(char *start, int *status) {
     char *lineEnd = strchr(resume, '\n');
     resume = lineEnd ? lineEnd + 1 : resume + strlen(resume);
   }
+  if (scanning) return resume;
   *behind = 0;
   char *block = start;
   const char *errorPosition = start;
@@ -442,6 +544,7 @@ char *ConfigFile::parseUserCommand(char *cursor) {
     end = following;
   }
   char *next = *end ? end + 1 : end;
+  if (scanning) return next;
   *end = 0;
   char *out = text;
   for (char *in = text; *in; in++)
@@ -616,104 +719,181 @@ bool askSaveDownloads() {
   return showConfigBox(text, "Save downloads to disk cache?", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-// One entry that has no table row, as a configuration line; 0, or 9 when it cannot be written.
-int ConfigFile::writePseudoEntry(FILE *file, int id) {
+// One entry that has no table row, as the configuration text holds it; 0, or 9 when it cannot
+// be written.
+int ConfigFile::formatPseudoEntry(int id, char *out, int size) {
   static const char *const kClipKeys[] = {"view1clipfind", "view1clippath", "view2clipfind",
                                           "view2clippath", "view3clipfind", "view3clippath"};
   if (id < 1 || id >= kConfigIds) return logError(0, "int. #21112301 %d", id) + 9;
   switch (id) {
     case kPseudoArea:
-      if (!area[0]) return fprintf(file, "// area default\r\n") < 0 ? 9 : 0;
+      if (!area[0]) {
+        snprintf(out, size, "// area default");
+        return 0;
+      }
       if (!strchr(area, ':')) return logError(0, "conf.save: wrong area content") + 9;
-      fprintf(file, "area %s\r\n", area);
+      snprintf(out, size, "area %s", area);
       return 0;
     case kPseudoSpace:
       if (!strchr(space, ':')) return logError(0, "conf.save: wrong space content") + 9;
-      fprintf(file, "space %s\r\n", space);
+      snprintf(out, size, "space %s", space);
       return 0;
     case kPseudoFrameMode:
-      fprintf(file, "framemode %s\r\n", gStartMasterMode ? "master" : gIsolatedMode ? "isolated" : "overscan");
+      snprintf(out, size, "framemode %s", gStartMasterMode ? "master" : gIsolatedMode ? "isolated" : "overscan");
       return 0;
     case kPseudoStartBookmarkSet:
-      fprintf(file, "startbmset %d\r\n", startBookmarkSet);
+      snprintf(out, size, "startbmset %d", startBookmarkSet);
       return 0;
     case kPseudoClipAddSeparator:
-      fprintf(file, "clipaddsep %s\r\n", clipAddSeparator ? "yes" : "no");
+      snprintf(out, size, "clipaddsep %s", clipAddSeparator ? "yes" : "no");
       return 0;
     case kPseudoSeparatorLine:
-      fprintf(file, "separatorline %s\r\n", clipSeparator);
+      snprintf(out, size, "separatorline %s", clipSeparator);
       return 0;
     case kPseudoWordShowDelay:
-      fprintf(file, "wordshowdelay %d\r\n", wordShowDelay);
+      snprintf(out, size, "wordshowdelay %d", wordShowDelay);
       return 0;
   }
   if (id >= kPseudoView1ClipFind && id < kPseudoView1ClipFind + 6) {
     int index = id - kPseudoView1ClipFind;
     const char *value = index % 2 ? clipPath[index / 2] : clipFind[index / 2];
-    fprintf(file, "%s %s\r\n", kClipKeys[index], value);
+    snprintf(out, size, "%s %s", kClipKeys[index], value);
     return 0;
   }
   return logError(0, "conf.save: cannot use id=%d", id) + 9;
 }
 
-int ConfigFile::writeSetting(FILE *file, int id) {
-  if (gConfigTable.indexOf(id, true) >= 0) return gConfigTable.writeEntry(true, file, id) == 1 ? 0 : 9;
-  return writePseudoEntry(file, id);
+// The setting's entry as a line of its own, with the remark of the line it replaces.
+int ConfigFile::writeSetting(FILE *file, int id, const char *remark, int remarkLength) {
+  char entry[kConfigEntrySize];
+  if (gConfigTable.indexOf(id, true) >= 0 ? gConfigTable.formatEntry(id, entry, sizeof entry) != 1
+                                          : formatPseudoEntry(id, entry, sizeof entry))
+    return 9;
+  fprintf(file, "%s%.*s\r\n", entry, remarkLength, remark);
+  return 0;
 }
 
-// The text last parsed, line by line, with the lines of the settings changed in this session
-// written anew and the changed settings without a line appended; written to a new file that
-// then replaces the old one.
-int ConfigFile::save() {
+// The configuration version the built-in text names, for a file that names none.
+static int builtinConfigVersion() {
+  const char *entry = strstr(kBuiltinConfigText, "\nconfig-version ");
+  return entry ? atoi(entry + strlen("\nconfig-version ")) : 1;
+}
+
+// The changed settings that have no line to be written into, before the line where reading
+// stops (or at the end), with the version entry a text without one needs first.
+void ConfigFile::writeUnplaced(FILE *file, const ConfigFile &scan, uint8_t *written) {
+  if (!scan.version) fprintf(file, "config-version %d\r\n", builtinConfigVersion());
+  for (int id = 1; id < kConfigIds; id++)
+    if (touched[id] && !written[id] && !writeSetting(file, id, "", 0)) written[id] = 1;
+}
+
+// An object of its own for a scan: the configuration in use stays untouched.
+static ConfigFile &freshScan() {
+  static ConfigFile scan;
+  scan.clear();
+  return scan;
+}
+
+// Why a configuration text cannot be rewritten, or null; the scan maps its lines.
+static const char *rewriteRefusal(ConfigFile &scan, const char *text, int64_t size) {
+  if (isUtf16(text, size)) return "UTF-16";
+  if ((int64_t)strlen(text) != size) return "a NUL byte";
+  return scan.scanText(text) ? "a refused entry" : nullptr;
+}
+
+// The text, line by line, with the lines of the settings changed in this session written anew
+// (a remark behind the value stays) and the changed settings without a line added where they
+// are read. A file's other bytes stay as they were, their line ends too; the built-in text is
+// written with CR LF.
+void ConfigFile::writeMerged(FILE *file, const char *base, bool exact, const ConfigFile &scan) {
+  static uint8_t written[kConfigIds];
+  memset(written, 0, sizeof written);
+  int64_t at = markLength(base);
+  fwrite(base, 1, at, file);
+  bool unterminated = false;
+  for (int number = 1; base[at]; number++) {
+    const char *lineEnd = lineEndOf(base + at);
+    int64_t end = lineEnd - base;
+    if (!*lineEnd) lineEnd = nullptr;
+    int64_t length = end - at;
+    int64_t content = strcspn(base + at, "\r\n");
+    if (content > length) content = length;
+    if (number == scan.stopLine) writeUnplaced(file, scan, written);
+    int id = (int)(intptr_t)scan.lineSettings->getNum(number);
+    // Every line of the setting is written: the last one read is the one that counts.
+    if (id > 0 && id < kConfigIds && touched[id] && content < kConfigEntrySize) {
+      char line[kConfigEntrySize];
+      strcopy(line, base + at, (int)content + 1);
+      char *value = skipWhite(skipToWhite(line));
+      const char *remark = remarkOf(value);
+      if (!writeSetting(file, id, remark, (int)strlen(remark))) {
+        written[id] = 1;
+        at = lineEnd ? end + 1 : end;
+        continue;
+      }
+    }
+    if (exact) {
+      fwrite(base + at, 1, lineEnd ? length + 1 : length, file);
+      unterminated = !lineEnd;
+    } else {
+      fprintf(file, "%.*s\r\n", (int)content, base + at);
+    }
+    at = lineEnd ? end + 1 : end;
+  }
+  if (scan.stopLine) return;
+  if (unterminated) fputs("\r\n", file);
+  writeUnplaced(file, scan, written);
+}
+
+// The name a save writes to: the file a link names, so that the link stays.
+static void saveTarget(const char *name, char *out, int size) {
+  strcopy(out, name, size);
+  char resolved[kConfigPathSize + 20];
+  if (!resolvedPath(name, resolved, sizeof resolved)) return;
+  const char *plain = resolved;
+  if (startsWith(plain, "\\\\?\\UNC\\")) {
+    snprintf(out, size, "\\%s", plain + 7);
+    return;
+  }
+  if (startsWith(plain, "\\\\?\\")) plain += 4;
+  strcopy(out, plain, size);
+}
+
+int ConfigFile::saveError(int status, const char *format, const char *name) {
+  snprintf(saveErrorText, sizeof saveErrorText, format, name);
+  return saveErrorStatus = status;
+}
+
+// Whatever changed on disk since the text was read stays: the changed settings of this
+// session go into the file as it is now (into the text read when intoFile is false, or when
+// there is no file). A file that cannot be read whole is never rewritten.
+int ConfigFile::save(bool intoFile) {
   bool exists;
-  const char *target = locate(false, &exists);
-  if (saveRefused) {
-    if (!saveRefusalShown)
-      logError(0, "config file not saved: it was not read whole (a refused entry or a NUL byte): %s", target);
+  char target[kConfigPathSize];
+  saveTarget(locate(false, &exists), target, sizeof target);
+  DWORD attributes = GetFileAttributesA(target);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return saveError(3, "a folder is in the way of the configuration file: %s", target);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    return saveError(4, "the configuration file is read-only, it was not replaced: %s", target);
+  int64_t size = 0;
+  char *current = nullptr;
+  if (intoFile && attributes != INVALID_FILE_ATTRIBUTES && !(current = readConfigBytes(target, &size)))
+    return saveError(2, "cannot read the configuration file before saving: %s", target);
+  std::unique_ptr<char, decltype(&free)> owner(current, free);
+  const char *base = current ? current : referenceText ? referenceText : kBuiltinConfigText;
+  ConfigFile &scan = freshScan();
+  const char *refusal = rewriteRefusal(scan, base, current ? size : (int64_t)strlen(base));
+  if (refusal) {
+    if (!saveRefusalShown) logError(0, "config file not saved: it was not read whole (%s): %s", refusal, target);
     saveRefusalShown = 1;
     return 0;
   }
-  char temporary[kConfigPathSize + 8];
-  snprintf(temporary, sizeof temporary, "%s.new", target);
-  FILE *file = fopen(temporary, "wb");
-  if (!file) {
-    snprintf(saveErrorText, sizeof saveErrorText, "cannot open for writing: %s", temporary);
-    return saveErrorStatus = 2;
-  }
-  static uint8_t written[kConfigIds];
-  memset(written, 0, sizeof written);
-  const char *source = referenceText ? referenceText : kBuiltinConfigText;
-  bool exact = referenceText && referenceIsFile, unterminated = false;
-  for (int number = 1; *source; number++) {
-    const char *lineEnd = strchr(source, '\n');
-    int length = lineEnd ? (int)(lineEnd - source) : (int)strlen(source);
-    int id = lineSettings ? (int)(intptr_t)lineSettings->getNum(number) : 0;
-    if (id > 0 && id < kConfigIds && touched[id] && !writeSetting(file, id)) {
-      written[id] = 1;
-    } else {
-      // Every byte of a file's line that is not rewritten stays as it was, its line end too.
-      if (exact) {
-        fwrite(source, 1, lineEnd ? length + 1 : length, file);
-        unterminated = !lineEnd;
-      } else {
-        int copied = length && source[length - 1] == '\r' ? length - 1 : length;
-        fprintf(file, "%.*s\r\n", copied, source);
-      }
-    }
-    source += lineEnd ? length + 1 : length;
-  }
-  for (int id = 1; id < kConfigIds; id++) {
-    if (!touched[id] || written[id]) continue;
-    if (unterminated) fputs("\r\n", file);
-    unterminated = false;
-    writeSetting(file, id);
-  }
-  bool failed = ferror(file) != 0;
-  if (fclose(file) || failed || !MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileA(temporary);
-    snprintf(saveErrorText, sizeof saveErrorText, "cannot write: %s", target);
-    return saveErrorStatus = 3;
-  }
+  FileRewrite rewrite;
+  FILE *file = rewrite.open(target, "wb");
+  if (!file) return saveError(2, "cannot open for writing beside: %s", target);
+  writeMerged(file, base, current || (referenceText && referenceIsFile), scan);
+  if (rewrite.commit()) return saveError(3, "cannot write: %s", target);
   fileTime = getFileTime(target);
   saveErrorStatus = 0;
   return 0;
@@ -788,21 +968,28 @@ struct ChangedSettings {
 
 }  // namespace
 
+// A changed file that cannot be read whole leaves the settings in use as they are.
 int ConfigFile::reloadIfChanged() {
   bool exists;
   const char *where = locate(false, &exists);
   if (!useFile || !exists) return 2;
   int64_t time = getFileTime(where);
   if (time == fileTime) return 1;
-  char *text = loadFile(where, true);
+  int64_t size;
+  char *text = readConfigBytes(where, &size);
   if (!text) {
     reportUnreadable(where);
     return 1;
   }
+  std::unique_ptr<char, decltype(&free)> owner(text, free);
+  if (const char *refusal = rewriteRefusal(freshScan(), text, size)) {
+    logError(0, "config file not read again (%s), the settings in use stay: %s", refusal, where);
+    fileTime = time;
+    return 1;
+  }
   static ChangedSettings changed;
   changed.keep(*this);
-  parseFileText(text, where);
-  free(text);
+  parseFileText(text, size, where);
   applyEnvironmentItems();
   reapplyCommandLineOptions();
   clearTouched();

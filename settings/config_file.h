@@ -109,9 +109,11 @@ struct ConfigFile {
 
   uint8_t useFile;            // parse tarn-config.txt when it exists (else the built-in text)
   uint8_t readFailureShown;   // a file that could not be read was reported
-  uint8_t saveRefused;        // the file was not read whole (a refused parse, a NUL byte): never rewritten
-  uint8_t saveRefusalShown;
+  uint8_t saveRefusalShown;   // a save refused for a file that cannot be read whole said so
+  char startNote[700];        // why the file was not read or will not be rewritten, shown at the start
   uint8_t referenceIsFile;    // the text last parsed is a file's, to be kept byte for byte
+  uint8_t scanning;           // an object that only maps lines for a save: applies and says nothing
+  int32_t stopLine;           // the line where reading stopped (a line starting with white space), 0 none
   StartOverride overrides[kStartOverrides];
   int32_t overrideCount;
 
@@ -126,7 +128,10 @@ struct ConfigFile {
   int parse();
   // The same on a given text; its file time is remembered with it.
   int parseSource(const char *text, int64_t textFileTime, bool builtin);
-  int parseFileText(const char *text, const char *where);
+  int parseFileText(const char *text, int64_t size, const char *where);
+  // Maps which setting each line holds and where reading stops, applying nothing (for the
+  // save); 0, or 1 when the text would be refused.
+  int scanText(const char *text);
   // Parses again only when the file changed since its last parse; afterwards TARN_CONFIG,
   // the options and the settings changed in this session apply again. 0 reloaded,
   // 1 unchanged, 2 no configuration file.
@@ -139,7 +144,9 @@ struct ConfigFile {
   int isTouched(int id);
   void clearTouched();
   int listTouched();
-  int save();
+  // 0 saved (or refused with a message: the file was not read whole), else the status that
+  // reportSaveError tells. intoFile false writes over the file instead of into its content.
+  int save(bool intoFile = true);
   void reportSaveError();
   bool hasUserCommand(const char *name);
   void listUserCommands();
@@ -161,9 +168,15 @@ private:
   char *parseRemark(char *line, char *after, int *status);
   int applyEntry(char *line, int number);
   void reportUnreadable(const char *where);
+  int takeText(const char *text, bool builtin);
+  void say(const char *format, ...) __attribute__((format(gnu_printf, 2, 3)));
+  void notePlace(int line, const char *key, int keyLength = -1);
   bool locateCandidate(const char *folder, const char *trace, bool *exists);
-  int writeSetting(FILE *file, int id);
-  int writePseudoEntry(FILE *file, int id);
+  int formatPseudoEntry(int id, char *out, int size);
+  int writeSetting(FILE *file, int id, const char *remark, int remarkLength);
+  void writeUnplaced(FILE *file, const ConfigFile &scan, uint8_t *written);
+  void writeMerged(FILE *file, const char *base, bool exact, const ConfigFile &scan);
+  int saveError(int status, const char *format, const char *name);
   int lineOfOffset(int64_t offset);
 };
 

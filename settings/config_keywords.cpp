@@ -3,6 +3,8 @@
 
 #include "settings/config_keywords.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,39 @@ int configNumber(const char *value) {
   return atoi(value);
 }
 
+bool readInt32(const char *text, int32_t *out, const char **end) {
+  char *stop;
+  errno = 0;
+  long long n = strtoll(text, &stop, 10);
+  if (end) *end = stop;
+  if (stop == text || errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return false;
+  *out = (int32_t)n;
+  return true;
+}
+
+// A switch word or a text without digits is a number too (0): only digits can overflow.
+bool configNumberFits(const char *value) {
+  if (!strncmp(value, "0x", 2)) {
+    errno = 0;
+    unsigned long long n = strtoull(value + 2, nullptr, 16);
+    return errno != ERANGE && n <= 0xFFFFFFFFull;
+  }
+  const char *digits = skipWhite(value);
+  if (*digits == '-' || *digits == '+') digits++;
+  int32_t n;
+  return !isdigit((unsigned char)*digits) || readInt32(value, &n);
+}
+
+int readColonNumbers(const char *text, int32_t *values, int max) {
+  int count = 0;
+  for (const char *p = text; p && count < max; count++) {
+    if (!readInt32(p, &values[count])) return -1;
+    p = strchr(p, ':');
+    if (p) p++;
+  }
+  return count;
+}
+
 namespace {
 
 // One entry of the keyword chain: the current keyword, its value and its number.
@@ -52,8 +87,20 @@ typedef int (*Handler)(const Entry &entry);
 struct ChainRule {
   const char *keyword;
   bool prefix;  // the rule also takes keywords that go on behind it
+  bool text;    // the value is a text: its digits are not a number that could overflow
   Handler handler;
+  int lineId;   // the setting or pseudo id whose line the entry records, 0 for none
 };
+
+constexpr ChainRule number(const char *keyword, Handler handler, int lineId = 0) {
+  return ChainRule{keyword, false, false, handler, lineId};
+}
+constexpr ChainRule prefixed(const char *keyword, Handler handler, int lineId = 0) {
+  return ChainRule{keyword, true, false, handler, lineId};
+}
+constexpr ChainRule text(const char *keyword, Handler handler, int lineId = 0) {
+  return ChainRule{keyword, false, true, handler, lineId};
+}
 
 ConfigFile &config() { return gConfigFile; }
 
@@ -61,9 +108,10 @@ const char *onOff(int n) { return n ? "on" : "off"; }
 
 int refuse(const char *text) { return logError(0, "%s", text) + 9; }
 
-int recordLine(const Entry &entry, int id) {
-  config().mapKeywordLine(id, entry.keyword);
-  return 0;
+// A number the Parts give no meaning below zero.
+int refuseNegative(const Entry &e) {
+  if (e.n >= 0) return 0;
+  return logError(0, "wrong %s value, use 0 or more", e.keyword) + 9;
 }
 
 // A switch of the chain keeps the low byte of the number.
@@ -84,7 +132,11 @@ int badTime(const Entry &e) {
 
 int maxLoad(const Entry &e) {
   if (e.isDefault()) return 0;
-  if (e.n < 20) return refuse("wrong maxload value, specify at least 20");
+  if (e.n < 20) {
+    gSafeLoadLimitMb = 20;
+    logError(0, "wrong maxload value, specify at least 20");
+    return 0;
+  }
   gSafeLoadLimitMb = e.n;
   config().loadLimitGiven = 1;
   logMessage("safe load limit = %ld mbytes", (long)e.n);
@@ -93,9 +145,14 @@ int maxLoad(const Entry &e) {
 
 int maxCache(const Entry &e) {
   if (e.isDefault()) return 0;
-  if (e.n < 200) return refuse("wrong maxcache value, specify at least 200");
-  logMessage("cache limit = %ld mbytes", (long)e.n);
-  return setMemLimit(e.n);
+  int n = e.n;
+  if (n < 200) {
+    n = 200;
+    logError(0, "wrong maxcache value, specify at least 200");
+  } else {
+    logMessage("cache limit = %ld mbytes", (long)n);
+  }
+  return setMemLimit(n);
 }
 
 int autoLoadConfig(const Entry &e) {
@@ -172,7 +229,7 @@ int wordShowDelay(const Entry &e) {
   config().wordShowDelay = e.n > 0 ? clampInt(e.n, 100, 10000) : 0;
   if (e.n > 0 && config().wordShowDelay != 100)
     logMessage("temporary word highlight delay = %ld msec", (long)config().wordShowDelay);
-  return recordLine(e, kPseudoWordShowDelay);
+  return 0;
 }
 
 int background(const Entry &e) {
@@ -213,26 +270,37 @@ int backRepeatMirrored(const Entry &e) {
 }
 
 int backPale(const Entry &e) {
-  if (e.n < 1 || e.n > 30) return refuse("wrong backpale, only 1 to 30 supported.");
   gBackPale = e.n;
+  if (e.n < 1 || e.n > 30) {
+    gBackPale = 4;
+    logError(0, "wrong backpale, only 1 to 30 supported.");
+  }
   logMessage("background paleness = %ld", (long)e.n);
   return 0;
 }
 
+// The numbers of an area or space text are read when the frame is placed; one that does not
+// fit is refused here, where the entry's line is known.
+int colonNumbers(const Entry &e) {
+  int32_t values[5];
+  if (readColonNumbers(e.value, values, 5) >= 0) return 0;
+  return logError(0, "wrong number in %s: %.40s", e.keyword, e.value) + 9;
+}
+
 int area(const Entry &e) {
-  if (!e.isDefault()) {
-    strcopy(config().area, e.value, sizeof config().area);
-    logMessage("area = %s", config().area);
-  }
-  return recordLine(e, kPseudoArea);
+  if (e.isDefault()) return 0;
+  if (colonNumbers(e)) return 9;
+  strcopy(config().area, e.value, sizeof config().area);
+  logMessage("area = %s", config().area);
+  return 0;
 }
 
 int space(const Entry &e) {
-  if (!e.isDefault()) {
-    strcopy(config().space, e.value, sizeof config().space);
-    if (gVerbose.trace) logMessage("space = %s", config().space);
-  }
-  return recordLine(e, kPseudoSpace);
+  if (e.isDefault()) return 0;
+  if (colonNumbers(e)) return 9;
+  strcopy(config().space, e.value, sizeof config().space);
+  if (gVerbose.trace) logMessage("space = %s", config().space);
+  return 0;
 }
 
 int linuxMode(const Entry &e) {
@@ -255,26 +323,32 @@ int cursorBlinkSpeed(const Entry &e) {
 }
 
 int autoSelectFont2(const Entry &e) {
+  if (refuseNegative(e)) return 9;
   config().autoFont2Width = e.n;
   if (e.n) logMessage("[blue] autoselectfont2 for width >= %ld", (long)e.n);
   return 0;
 }
 
 int border(const Entry &e) {
-  config().borderWidth = atoi(e.value);
+  int32_t width = 0, height = 0;
   const char *comma = strchr(e.value, ',');
-  config().borderHeight = comma ? atoi(comma + 1) : 0;
+  if (!readInt32(e.value, &width) || (comma && !readInt32(comma + 1, &height)) || width < 0 || height < 0)
+    return logError(0, "wrong border value, use width,height of 0 or more: %.40s", e.value) + 9;
+  config().borderWidth = width;
+  config().borderHeight = height;
   logMessage("borderwidth = %ld", (long)config().borderWidth);
   return 0;
 }
 
 int borderWidth(const Entry &e) {
+  if (refuseNegative(e)) return 9;
   config().borderWidth = e.n;
   logMessage("borderwidth = %ld", (long)e.n);
   return 0;
 }
 
 int borderHeight(const Entry &e) {
+  if (refuseNegative(e)) return 9;
   config().borderHeight = e.n;
   logMessage("borderheight = %ld", (long)e.n);
   return 0;
@@ -289,6 +363,7 @@ int noUmlauts(const Entry &e) {
 
 int tabSize(const Entry &e) {
   if (e.isDefault()) return 0;
+  if (refuseNegative(e)) return 9;
   gFixedTabSize = e.n;
   logMessage("fixed tab size = %ld", (long)e.n);
   return 0;
@@ -297,7 +372,6 @@ int tabSize(const Entry &e) {
 int accepted(const Entry &) { return 0; }
 
 int frameMode(const Entry &e) {
-  recordLine(e, kPseudoFrameMode);
   if (config().startupFinished || e.isDefault()) return 0;
   static const struct {
     const char *name;
@@ -319,9 +393,10 @@ int startLean(const Entry &e) {
 }
 
 int startBookmarkSet(const Entry &e) {
+  if (refuseNegative(e)) return 9;
   config().startBookmarkSet = e.n;
   if (e.n > 1) logMessage("start bookmark set = %ld", (long)e.n);
-  return recordLine(e, kPseudoStartBookmarkSet);
+  return 0;
 }
 
 int jumpByCtrlCursor(const Entry &e) {
@@ -349,10 +424,7 @@ int filterOnCtrlF(const Entry &e) { return storeByte(e, &config().filterOnCtrlF,
 int blockRadar(const Entry &e) { return storeByte(e, &gBlockRadar, "block radar = %ld"); }
 int shiftHighlight(const Entry &e) { return storeByte(e, &config().shiftHighlight, nullptr); }
 int clipAllowDups(const Entry &e) { return storeByte(e, &config().clipAllowDups, nullptr); }
-int clipAddSeparator(const Entry &e) {
-  storeByte(e, &config().clipAddSeparator, nullptr);
-  return recordLine(e, kPseudoClipAddSeparator);
-}
+int clipAddSeparator(const Entry &e) { return storeByte(e, &config().clipAddSeparator, nullptr); }
 
 int reloadScanMaxTime(const Entry &e) {
   if (badTime(e)) return 9;
@@ -393,7 +465,7 @@ int viewClipText(const Entry &e) {
   char *current = find ? c.clipFindCurrent[view] : c.clipPathCurrent[view];
   strcopy(configured, e.value, kClipTextSize);
   strcopy(current, e.value, kClipTextSize);
-  return recordLine(e, kPseudoView1ClipFind + view * 2 + (find ? 0 : 1));
+  return 0;
 }
 
 int clipReloadTop(const Entry &e) {
@@ -407,6 +479,7 @@ int clipReloadBottom(const Entry &e) {
 }
 
 int clipMinLines(const Entry &e) {
+  if (refuseNegative(e)) return 9;
   config().clipMinLines = e.n;
   return 0;
 }
@@ -414,7 +487,7 @@ int clipMinLines(const Entry &e) {
 int separatorLine(const Entry &e) {
   strcopy(config().clipSeparator, e.value, kClipTextSize);
   if (strncmp(e.value, "-----", 5)) logMessage("separatorline = \"%.30s\"", e.value);
-  return recordLine(e, kPseudoSeparatorLine);
+  return 0;
 }
 
 int clipAutoDelay(const Entry &e) {
@@ -476,12 +549,6 @@ int cachePath(const Entry &e) {
   return status ? 9 : 0;
 }
 
-int oldSearchSwitch(const Entry &e) {
-  int id = !strcmp(e.keyword, "case") ? kSettingCaseSearch : !strcmp(e.keyword, "accent") ? kSettingAccentSearch
-                                                                                          : kSettingPunctSearch;
-  return recordLine(e, id);
-}
-
 int surfSensitivity(const Entry &e) {
   if (e.n < 1 || e.n > 50) return refuse("[note] invalid surfsensitivity, use 1 to 50");
   config().surfSensitivity = e.n;
@@ -538,97 +605,119 @@ int ftpPassword(const Entry &e) {
 }
 
 const ChainRule kChain[] = {
-    {"maxload", false, maxLoad},
-    {"maxcache", false, maxCache},
-    {"autoloadconfig", false, autoLoadConfig},
-    {"filemondelay", false, fileMonDelay},
-    {"filemonwait", false, fileMonWait},
-    {"filemonoptions", false, fileMonOptions},
-    {"oneclicksearchdelay", false, oneClickSearchDelay},
-    {"userkeys", false, userKeys},
-    {"searchdelay", false, searchDelay},
-    {"mousebookdelay", false, mouseBookDelay},
-    {"wordshowtime", false, wordShowTime},
-    {"wordshowdelay", false, wordShowDelay},
-    {"background", false, background},
-    {"background-align", false, backgroundAlign},
-    {"backflip", false, backFlip},
-    {"backrepeat", false, backRepeat},
-    {"backreprev", false, backRepeatMirrored},
-    {"backpale", false, backPale},
-    {"area", false, area},
-    {"space", false, space},
-    {"linux", false, linuxMode},
-    {"fastload", false, fastLoad},
-    {"ftppassword", false, ftpPassword},
-    {"cursorblinkspeed", false, cursorBlinkSpeed},
-    {"autoselectfont2", false, autoSelectFont2},
-    {"border", false, border},
-    {"borderwidth", false, borderWidth},
-    {"borderheight", false, borderHeight},
-    {"noumlauts", false, noUmlauts},
-    {"tabsize", false, tabSize},
-    {"runmode", false, accepted},
-    {"framemode", false, frameMode},
-    {"startlean", false, startLean},
-    {"startbmset", false, startBookmarkSet},
-    {"jumpresultsbyshiftcursor", false, accepted},
-    {"jumpresultsbyctrlcursor", false, jumpByCtrlCursor},
-    {"jumpresultsbyshiftmwheel", false, jumpByShiftWheel},
-    {"jumpresultsbylbuttonmwheel", false, jumpByLButtonWheel},
-    {"exitfilteronsinglehit", false, exitFilterOnSingleHit},
-    {"extrahighlightsinglehit", false, extraHighlightSingleHit},
-    {"reload-scan-max-time", false, reloadScanMaxTime},
-    {"autosurf", false, autoSurf},
-    {"farbooksearch", false, farBookSearch},
-    {"checkbookfiles", false, checkBookFiles},
-    {"filteronctlf", false, filterOnCtrlF},
-    {"blockradar", true, blockRadar},
-    {"centralbookdir", false, centralBookDir},
-    {"centralbookuse", false, centralBookUse},
-    {"view1clipfind", false, viewClipText},
-    {"view1clippath", false, viewClipText},
-    {"view2clipfind", false, viewClipText},
-    {"view2clippath", false, viewClipText},
-    {"view3clipfind", false, viewClipText},
-    {"view3clippath", false, viewClipText},
-    {"clipallowdups", true, clipAllowDups},
-    {"clipreloadtop", true, clipReloadTop},
-    {"clipreloadbottom", true, clipReloadBottom},
-    {"clipminlines", true, clipMinLines},
-    {"clipaddsep", true, clipAddSeparator},
-    {"separatorline", false, separatorLine},
-    {"clipautodelay", true, clipAutoDelay},
-    {"clipwritedelay", true, clipWriteDelay},
-    {"scanclipurl", true, scanClipUrl},
-    {"autoresetfind", false, autoResetFind},
-    {"cachetodisk", false, cacheToDisk},
-    {"cachepath", false, cachePath},
-    {"case", false, oldSearchSwitch},
-    {"accent", false, oldSearchSwitch},
-    {"punct", false, oldSearchSwitch},
-    {"shifthighlight", false, shiftHighlight},
-    {"surfsensitivity", false, surfSensitivity},
-    {"doubleclickexpand", false, doubleClickExpand},
-    {"expandweight", false, expandWeight},
-    {"color", false, color},
-    {"infopage", false, infoPage},
+    number("maxload", maxLoad),
+    number("maxcache", maxCache),
+    number("autoloadconfig", autoLoadConfig),
+    number("filemondelay", fileMonDelay),
+    number("filemonwait", fileMonWait),
+    text("filemonoptions", fileMonOptions),
+    number("oneclicksearchdelay", oneClickSearchDelay),
+    number("userkeys", userKeys),
+    number("searchdelay", searchDelay),
+    number("mousebookdelay", mouseBookDelay),
+    number("wordshowtime", wordShowTime),
+    number("wordshowdelay", wordShowDelay, kPseudoWordShowDelay),
+    text("background", background),
+    text("background-align", backgroundAlign),
+    number("backflip", backFlip),
+    number("backrepeat", backRepeat),
+    number("backreprev", backRepeatMirrored),
+    number("backpale", backPale),
+    text("area", area, kPseudoArea),
+    text("space", space, kPseudoSpace),
+    number("linux", linuxMode),
+    number("fastload", fastLoad),
+    text("ftppassword", ftpPassword),
+    number("cursorblinkspeed", cursorBlinkSpeed),
+    number("autoselectfont2", autoSelectFont2),
+    text("border", border),
+    number("borderwidth", borderWidth),
+    number("borderheight", borderHeight),
+    number("noumlauts", noUmlauts),
+    number("tabsize", tabSize),
+    text("runmode", accepted),
+    text("framemode", frameMode, kPseudoFrameMode),
+    number("startlean", startLean),
+    number("startbmset", startBookmarkSet, kPseudoStartBookmarkSet),
+    text("jumpresultsbyshiftcursor", accepted),
+    number("jumpresultsbyctrlcursor", jumpByCtrlCursor),
+    number("jumpresultsbyshiftmwheel", jumpByShiftWheel),
+    number("jumpresultsbylbuttonmwheel", jumpByLButtonWheel),
+    number("exitfilteronsinglehit", exitFilterOnSingleHit),
+    number("extrahighlightsinglehit", extraHighlightSingleHit),
+    number("reload-scan-max-time", reloadScanMaxTime),
+    number("autosurf", autoSurf),
+    number("farbooksearch", farBookSearch),
+    number("checkbookfiles", checkBookFiles),
+    number("filteronctlf", filterOnCtrlF),
+    prefixed("blockradar", blockRadar),
+    text("centralbookdir", centralBookDir),
+    text("centralbookuse", centralBookUse),
+    text("view1clipfind", viewClipText, kPseudoView1ClipFind),
+    text("view1clippath", viewClipText, kPseudoView1ClipFind + 1),
+    text("view2clipfind", viewClipText, kPseudoView1ClipFind + 2),
+    text("view2clippath", viewClipText, kPseudoView1ClipFind + 3),
+    text("view3clipfind", viewClipText, kPseudoView1ClipFind + 4),
+    text("view3clippath", viewClipText, kPseudoView1ClipFind + 5),
+    prefixed("clipallowdups", clipAllowDups),
+    prefixed("clipreloadtop", clipReloadTop),
+    prefixed("clipreloadbottom", clipReloadBottom),
+    prefixed("clipminlines", clipMinLines),
+    prefixed("clipaddsep", clipAddSeparator, kPseudoClipAddSeparator),
+    text("separatorline", separatorLine, kPseudoSeparatorLine),
+    prefixed("clipautodelay", clipAutoDelay),
+    prefixed("clipwritedelay", clipWriteDelay),
+    prefixed("scanclipurl", scanClipUrl),
+    number("autoresetfind", autoResetFind),
+    number("cachetodisk", cacheToDisk),
+    text("cachepath", cachePath),
+    text("case", accepted, kSettingCaseSearch),
+    text("accent", accepted, kSettingAccentSearch),
+    text("punct", accepted, kSettingPunctSearch),
+    number("shifthighlight", shiftHighlight),
+    number("surfsensitivity", surfSensitivity),
+    number("doubleclickexpand", doubleClickExpand),
+    number("expandweight", expandWeight),
+    text("color", color),
+    text("infopage", infoPage),
 };
+
+bool ruleTakes(const ChainRule &rule, const char *keyword) {
+  return rule.prefix ? !strncmp(keyword, rule.keyword, strlen(rule.keyword)) : !strcmp(keyword, rule.keyword);
+}
+
+// A value read as a number by the table or by a rule of the chain.
+bool takesNumber(const char *keyword) {
+  if (const SettingRow *row = gConfigTable.row(gConfigTable.keywordId(keyword), true))
+    if (row->type == kSettingSwitch || row->type == kSettingNumber) return true;
+  for (const ChainRule &rule : kChain)
+    if (!rule.text && ruleTakes(rule, keyword)) return true;
+  return false;
+}
 
 }  // namespace
 
 int processConfigKeyword(const char *keyword, const char *value) {
+  if (!configNumberFits(value) && takesNumber(keyword))
+    return logError(0, "number too large for %s: %.40s", keyword, value) + 9;
   Entry entry = {keyword, value, configNumber(value)};
   int table = gConfigTable.setByKeyword(keyword, value, entry.n);
   bool handled = table == 1, refused = table == 9;
   for (const ChainRule &rule : kChain) {
-    bool hit = rule.prefix ? !strncmp(keyword, rule.keyword, strlen(rule.keyword)) : !strcmp(keyword, rule.keyword);
-    if (!hit) continue;
+    if (!ruleTakes(rule, keyword)) continue;
     handled = true;
+    if (rule.lineId) gConfigFile.mapKeywordLine(rule.lineId, keyword);
     if (rule.handler(entry)) refused = true;
   }
   if (!handled && !refused) logError(0, "unknown config keyword: \"%s\"", keyword);
   return handled && !refused ? 0 : 9;
+}
+
+int configLineId(const char *keyword) {
+  if (int id = gConfigTable.keywordId(keyword)) return id;
+  for (const ChainRule &rule : kChain)
+    if (ruleTakes(rule, keyword)) return rule.lineId;
+  return 0;
 }
 
 int expandHomeMacro(const char *path) {

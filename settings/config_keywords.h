@@ -19,6 +19,16 @@ extern uint8_t gLeanStart;
 // The number of a value: 1 for "yes", "true", "on"; 0 for "no", "false", "off"; the value
 // of "0x" and hexadecimal digits; else the decimal value (0 without leading digits).
 int configNumber(const char *value);
+// False when the number configNumber takes from the value does not fit in 32 bits.
+bool configNumberFits(const char *value);
+// A decimal number (leading blanks and a sign allowed) that fits in 32 bits; false for a text
+// without digits and for a number that overflows. end, when given, receives what follows it.
+bool readInt32(const char *text, int32_t *out, const char **end = nullptr);
+// Up to max numbers separated by ':' ("x:y:w:h"); how many there were, or -1 when one of them
+// is no number or does not fit in 32 bits.
+int readColonNumbers(const char *text, int32_t *values, int max);
+// The setting id or pseudo id whose line an entry of the keyword records, 0 for none.
+int configLineId(const char *keyword);
 // 0 when some handler took the entry; 9 for an unknown keyword or a refused value (the old
 // value stays). The keyword may point into the parsed text, so that its line is recorded.
 int processConfigKeyword(const char *keyword, const char *value);

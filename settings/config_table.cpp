@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "settings/config_file.h"
+#include "settings/config_keywords.h"
 #include "log/message_log.h"
 #include "settings/shell_hooks.h"
 #include "core/init_order.h"
@@ -195,10 +196,10 @@ SettingRow gRows[kSettingRowCount] = {
     keySwitch(225, 4, "casesearch", "case sensitive search", 0, "upper and lower case letters differ in searches."),
     keySwitch(226, 4, "searchseq", "search words in sequence", 1, "several search words must appear in the order typed."),
     keySwitch(227, 4, "markcase", "mark case", 0, "highlight hits only where the letter case is the same."),
-    keySwitch(228, 4, "accentsearch", "accent insensitive search", 1, "a search for e also finds accented forms."),
+    keySwitch(228, 4, "accentsearch", "accent sensitive search", 1, "a search for e finds no accented forms."),
     keySwitch(229, 4, "allowops", "search operators", 1, "AND, OR, NOT and * act as operators in searches."),
-    keySwitch(230, 4, "punctsearch", "punctuation insensitive search", 1,
-              "quotes, slashes and commas match their similar characters."),
+    keySwitch(230, 4, "punctsearch", "punctuation sensitive search", 1,
+              "quotes, slashes and commas match only themselves."),
     keySwitch(231, 4, "oneclicksearch", "one click search", 0, "a click on a word searches for it."),
     keySwitch(232, 4, "highresultline", "highlight result lines", 0, "mark the whole line of each hit."),
     keySwitch(233, 4, "markexcluded", "mark excluded files", 0, "show files outside the path mask in grey."),
@@ -372,6 +373,28 @@ static bool isEditorCommand(const char *text) {
   return true;
 }
 
+// The range of a text row that holds a count or a port; false for other rows. Only the history
+// depth has a meaning below zero (off).
+static bool numberRowRange(int id, int32_t *low, int32_t *high) {
+  *low = 0;
+  *high = INT32_MAX;
+  switch (id) {
+    case kSettingHistoryMaxSteps: *low = INT32_MIN; return true;
+    case kSettingReloadDelaySizeMb:
+    case kSettingNetTextLines:
+    case kSettingNetTextCharsPerLine: return true;
+    case kSettingNetTextReceivePort: *high = 65535; return true;
+    default: return false;
+  }
+}
+
+// A number text within the range; a text without digits counts 0, as it always did.
+static bool isNumberText(const char *text, int32_t low, int32_t high) {
+  if (!configNumberFits(text)) return false;
+  int n = atoi(text);
+  return n >= low && n <= high;
+}
+
 int ConfigTable::setString(int id, const char *text) {
   int maxLength;
   char *buffer = getStringBuffer(id, &maxLength);
@@ -379,6 +402,10 @@ int ConfigTable::setString(int id, const char *text) {
   if ((int)strlen(text) > maxLength) return logError(0, "string too long for id=%d", id) + 9;
   if (id == kSettingRunEditor && !isEditorCommand(text))
     return logError(0, "runeditor: not an editor command, refused: %.80s", text) + 9;
+  int32_t low, high;
+  if (numberRowRange(id, &low, &high) && !isNumberText(text, low, high))
+    return logError(0, "%s: use a number of %ld to %ld, refused: %.40s", row(id)->keyword, (long)low, (long)high,
+                    text) + 9;
   strcopy(buffer, text, maxLength + 1);
   touchIfPersisted(id);
   return 0;
@@ -432,20 +459,34 @@ int ConfigTable::setListItem(int id, int index, int value) {
   return 0;
 }
 
+// The numbers of a list text, separated by commas; false (after a message) for more than
+// count numbers or one that does not fit in 32 bits.
+static bool readList(int id, const char *text, int32_t *values, int count) {
+  int n = 0;
+  for (const char *p = text; *p;) {
+    if (n == count) {
+      logError(0, "config overflow %d %d", id, n);
+      return false;
+    }
+    if (!configNumberFits(p)) {
+      logError(0, "number too large in list %d: %.40s", id, p);
+      return false;
+    }
+    values[n++] = atoi(p);
+    const char *comma = strchr(p, ',');
+    if (!comma) break;
+    p = comma + 1;
+  }
+  return true;
+}
+
 int ConfigTable::parseList(int id, const char *text) {
   SettingRow *r;
   int check = checkedRow(id, kSettingList, &r);
   if (check == 2) return logError(0, "int. #2112701 %d", id) + 9;
   if (check || !r->buffer) return 9;
   int32_t values[kSettingListCount] = {};
-  int count = 0;
-  for (const char *p = text; *p;) {
-    if (count == r->maxLength) return logError(0, "config overflow %d %d", id, count) + 9;
-    values[count++] = atoi(p);
-    const char *comma = strchr(p, ',');
-    if (!comma) break;
-    p = comma + 1;
-  }
+  if (!readList(id, text, values, r->maxLength)) return 9;
   memcpy(listOf(r), values, sizeof values);
   touchIfPersisted(id);
   return 0;
@@ -486,14 +527,7 @@ static bool textCharset(int charset) {
 
 // A main or bookmark font list (width, height, weight, spacing, pitch, quality, precision,
 // charset) whose font would draw no readable text.
-static bool fontListUnusable(const char *list) {
-  int values[8] = {};
-  const char *p = list;
-  for (int i = 0; i < 8 && p; i++) {
-    values[i] = atoi(p);
-    p = strchr(p, ',');
-    if (p) p++;
-  }
+static bool fontListUnusable(const int32_t *values) {
   return values[0] < 0 || values[0] > 300 || values[1] < 1 || values[1] > 300 || values[2] < 0 || values[2] > 1000 ||
          !textCharset(values[7]);
 }
@@ -504,7 +538,9 @@ static int setFontByKeyword(ConfigTable *table, int id, const char *keyword, con
   const char *comma = strchr(text, ',');
   if (!comma) return logError(0, "wrong font syntax: %s %s", keyword, text) + 9;
   if (comma - text > 190) return logError(0, "font name too long: %s %s", keyword, text) + 9;
-  if (id != kSettingMenuFont && fontListUnusable(comma + 1))
+  int32_t values[kSettingListCount] = {};
+  if (!readList(id + 1, comma + 1, values, kSettingListCount)) return 9;
+  if (id != kSettingMenuFont && fontListUnusable(values))
     return logError(0, "font would draw no readable text, use height 1 to 300, width 0 to 300, weight 0 to 1000 and "
                        "a text charset: %s %s",
                     keyword, text) + 9;
@@ -567,6 +603,12 @@ int ConfigTable::setByKeyword(const char *keyword, const char *text, int number)
     result = 1;
   }
   return result;
+}
+
+int ConfigTable::keywordId(const char *keyword) const {
+  for (int i = 0; i < rowCount; i++)
+    if (rows[i].keyword[0] && equalsNoCase(rows[i].keyword, keyword)) return rows[i].id;
+  return 0;
 }
 
 uint64_t ConfigTable::hashRange(int firstId, int lastId) {
@@ -656,27 +698,33 @@ int ConfigTable::setDefaultFonts() {
   return 0;
 }
 
-int ConfigTable::writeEntry(bool noLeadingBreak, FILE *file, int id) {
+int ConfigTable::formatEntry(int id, char *out, int size) {
   SettingRow *r = row(id, true);
   if (!r) return 0;
   if (!r->keyword[0]) return logError(0, "missing cstore key for %d", id) + 9;
   if (r->type != kSettingText && r->type != kSettingSwitch && r->type != kSettingNumber && r->type != kSettingList)
     return 0;
-  if (!noLeadingBreak) fputs("\r\n", file);
-  fprintf(file, "%s ", r->keyword);
+  snprintf(out, size, "%s ", r->keyword);
   if (isFontNameId(id)) {
-    fprintf(file, "%s", getString(id));
-    for (int i = 0; i < kSettingListCount; i++) fprintf(file, ",%d", getListItem(id + 1, i));
+    strcatf(out, size, "%s", getString(id));
+    for (int i = 0; i < kSettingListCount; i++) strcatf(out, size, ",%d", getListItem(id + 1, i));
   } else if (r->type == kSettingText) {
-    fputs(getString(id), file);
+    strcatf(out, size, "%s", getString(id));
   } else if (r->type == kSettingSwitch) {
-    fputs(r->value ? "yes" : "no", file);
+    strcatf(out, size, "%s", r->value ? "yes" : "no");
   } else if (r->type == kSettingNumber) {
-    fprintf(file, "%d", r->value);
+    strcatf(out, size, "%d", r->value);
   } else {
-    for (int i = 0; i < r->maxLength; i++) fprintf(file, "%d,", getListItem(id, i));
+    for (int i = 0; i < r->maxLength; i++) strcatf(out, size, "%d,", getListItem(id, i));
   }
-  fputs("\r\n", file);
+  return 1;
+}
+
+int ConfigTable::writeEntry(bool noLeadingBreak, FILE *file, int id) {
+  char line[kConfigEntrySize];
+  int status = formatEntry(id, line, sizeof line);
+  if (status != 1) return status;
+  fprintf(file, "%s%s\r\n", noLeadingBreak ? "" : "\r\n", line);
   return 1;
 }
 

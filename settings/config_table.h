@@ -129,6 +129,7 @@ enum SettingId {
 };
 
 const int kSettingRowCount = 197;
+const int kConfigEntrySize = 2600;  // the longest entry a row writes, a 2048-character text
 const int kSettingListCount = 8;  // elements of every number-list row
 const int kFontSlots = 5;
 
@@ -184,6 +185,8 @@ struct ConfigTable {
   // 1 handled, 0 no row has the keyword, 9 the value was refused (reported, value kept).
   // The keyword points into the parsed text, so that its line can be recorded.
   int setByKeyword(const char *keyword, const char *text, int number);
+  // The id of the row with the keyword (compared without case), 0 for none.
+  int keywordId(const char *keyword) const;
   // MD5 change detector over a range of rows; 0 for a bad id in the range.
   uint64_t hashRange(int firstId, int lastId);
 
@@ -192,7 +195,10 @@ struct ConfigTable {
   int setFontSpec(int slot, const LOGFONTA *font, int lineSpacing);
   int fontSpec(int slot, LOGFONTA *font, int *lineSpacing);
   int setDefaultFonts();
-  // 1 written, 0 id has no row or writes nothing, 9 row without keyword.
+  // The entry "keyword value" of a row, as the configuration text holds it: 1 written, 0 the
+  // id has no row or writes nothing, 9 row without keyword.
+  int formatEntry(int id, char *out, int size);
+  // The same as a line ended by CR LF (after one more CR LF unless noLeadingBreak).
   int writeEntry(bool noLeadingBreak, FILE *file, int id);
   // The configuration file's path for the setup dialog, with the captions and the tooltip
   // that say whether it exists (rows 107 and 109).

@@ -14,7 +14,10 @@
 #include "core/host_callbacks.h"
 #include "core/masks.h"
 #include "core/numbers.h"
+#include "core/snapfile_writer.h"
+#include "core/snapfile_reader.h"
 #include "core/strings.h"
+#include "core/wide_paths.h"
 
 const char *const kLoadCollectionHeader = ":snapfile pxk,1.0.7,lprefix=:file:,memory";
 
@@ -97,10 +100,70 @@ static void sizeOpenedBlock(const char *line, int length) {
   if (block->isOpen() && block->capacity < wanted) block->reserve(wanted);
 }
 
+namespace {
+
+// The file whose lines come in from the walk. A file of some size that gives no line to show
+// gets one line that says why, so that no text is shown empty without a word.
+struct IncomingFile {
+  int stage;  // 0 between files, 1 after its header line, 2 after its name line
+  int64_t size;
+  char name[kLoadLineSize + 1];
+};
+
+IncomingFile gIncoming;
+
+// Why the file gives no line: what its first bytes are, when it can be read as a plain file.
+const char *emptyFileNote(const char *name) {
+  static unsigned char head[4096];
+  // A snapfile from the network names no local file.
+  FILE *file = gSnapEntriesRemote ? nullptr : openFile(name, "rb");
+  if (!file) return "[no text lines in this file]";
+  size_t n = fread(head, 1, sizeof head, file);
+  fclose(file);
+  if (n >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF)))
+    return "[UTF-16 text, not loaded: the setting \"loadutf\" loads it]";
+  size_t zeros = 0;
+  while (zeros < n && !head[zeros]) zeros++;
+  return zeros == n ? "[no text: the file holds NUL bytes]" : "[no text lines in this file]";
+}
+
+// The note due before the closing line of a file whose name line came last, or null. The
+// collection header the sink puts in front of a file's header line is no line of a file.
+const char *followIncoming(const char *text, int length) {
+  if (isSnapfileHeader(text)) return nullptr;
+  if (startsWith(text, kSnapPrefix)) {
+    const char *field = strstr(text, " size=");
+    gIncoming.stage = 1;
+    gIncoming.size = field ? parseNum64Any(field + 6) : 0;
+    return nullptr;
+  }
+  if (gIncoming.stage == 1) {
+    int n = length < kLoadLineSize ? length : kLoadLineSize;
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) n--;
+    strcopy(gIncoming.name, text, n + 1);
+    gIncoming.stage = 2;
+    return nullptr;
+  }
+  bool empty = gIncoming.stage == 2 && !text[0] && gIncoming.size > 0;
+  gIncoming.stage = 0;
+  return empty ? emptyFileNote(gIncoming.name) : nullptr;
+}
+
+}  // namespace
+
+// The entries of a snapfile from the network name no local files: their blocks say so, so
+// that neither the load nor a reload reads the local disk for them.
+static void markRemoteBlock() {
+  TextSet *set = gLoadTarget;
+  TextBlock *block = set ? (set->blockCount ? set->blockAt(set->blockCount - 1) : nullptr) : gLoadTargetBlock;
+  if (block) block->remote = 1;
+}
+
 void beginLoadInto(TextSet *target) {
   gLoadTarget = target;
   gLoadTargetBlock = nullptr;
   gLoadState = kLoadInsertHeader;
+  gIncoming.stage = 0;
   gLineSink = loadLineCallback;
   gProgressCallback = loadProgressCallback;
   setLoadThrottles();
@@ -110,6 +173,10 @@ void beginLoadInto(TextSet *target) {
 int loadLineCallback(const char *text, int length, bool addLineEnd) {
   if (aborted()) return 19;
   if (length <= 0) length = static_cast<int>(strlen(text));
+  if (const char *note = followIncoming(text, length)) {
+    gLoadStats.notes.fetch_add(1, std::memory_order_relaxed);
+    if (int rc = loadLineCallback(note, 0, true)) return rc;
+  }
   if (!gFixedTabSize) gIndentStats.add(text);
   if (gLoadState != kLoadPassAll && applyHeaderState(text, length)) return 0;
   char *buffer = gLoadStats.lineBuffer;
@@ -118,6 +185,7 @@ int loadLineCallback(const char *text, int length, bool addLineEnd) {
   buffer[n] = 0;
   int rc = storeLine(buffer, n);
   if (!rc) sizeOpenedBlock(buffer, n);
+  if (!rc && gSnapEntriesRemote) markRemoteBlock();
   // The band takes text only until it is full; measuring every line for it costs time.
   if (gLoadPreviewText.writePos.load(std::memory_order_relaxed) < kLoadPreviewSize)
     gLoadPreviewText.add(text, static_cast<int>(strnlen(text, n)));

@@ -38,6 +38,7 @@ void setLoadThrottles() {
 void LoadStats::begin(int previewMode) {
   files.store(0, std::memory_order_relaxed);
   lines.store(0, std::memory_order_relaxed);
+  notes.store(0, std::memory_order_relaxed);
   rowCounter = 0;
   stoppedAtLimit.store(0, std::memory_order_relaxed);
   rowReset.store(0, std::memory_order_relaxed);
@@ -57,7 +58,7 @@ void LoadStats::begin(int previewMode) {
 void LoadStats::report() {
   static bool firstReport = true;
   unsigned long fileCount = files.load(std::memory_order_relaxed);
-  unsigned long lineCount = lines.load(std::memory_order_relaxed);
+  unsigned long lineCount = lines.load(std::memory_order_relaxed) + notes.load(std::memory_order_relaxed);
   int64_t stopped = stopTick.load(std::memory_order_relaxed);
   int64_t ms = (stopped ? stopped : getTickCount64()) - startTick;
   logMessage("loaded %lu files, %lu lines, %s msec.", fileCount, lineCount, numToDec(ms));

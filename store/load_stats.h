@@ -13,6 +13,7 @@ struct LoadStats {
   // Counts of the last progress call; the GUI thread reads them while the loader writes.
   std::atomic<uint32_t> files;
   std::atomic<uint32_t> lines;
+  std::atomic<uint32_t> notes;  // lines that say why a file shows no text, counted with the lines
   int64_t startTick;
   std::atomic<int64_t> stopTick;  // set when the user stops at the load limit
   int32_t shownSecond;

@@ -8,6 +8,7 @@
 #include "core/numbers.h"
 #include "core/snapfile_writer.h"
 #include "core/tree_walker.h"
+#include "core/wide_paths.h"
 #include "store/syntax_type.h"
 
 #include <cstddef>
@@ -97,7 +98,7 @@ void TextBlock::reset(int level) {
   TextAttachment *keptAttachment = attachment;
   char *keptName = nameText;
   int32_t keptWrapWidth = wrapWidth;
-  uint8_t keptRewrapped = rewrapped;
+  uint8_t keptRewrapped = rewrapped, keptRemote = remote;
   int64_t keptTime = fileTime, keptSize = fileSize, keptObserved = observedSize;
   memset((void *)this, 0, sizeof *this);
   owner = keptOwner;
@@ -106,6 +107,7 @@ void TextBlock::reset(int level) {
     nameText = keptName;
     wrapWidth = keptWrapWidth;
     rewrapped = keptRewrapped;
+    remote = keptRemote;
   }
   if (level >= 2) {
     fileTime = keptTime;
@@ -191,7 +193,7 @@ int TextBlock::close() {
   if (!gOutOfMemory.load(std::memory_order_relaxed) && capacity != length + 10) reserve(length + 10);
   bool gotFileFields = false;
   if (indexLines(&gotFileFields)) return 9;
-  if (gotFileFields || clipboard) return 0;
+  if (gotFileFields || clipboard || remote) return 0;
   if (gVerbose.trace && nameText && strstr(nameText, "\\\\")) {
     size_t n = strlen(nameText);
     logMessage("[note] readfs: %s", nameText + (n > 40 ? n - 40 : 0));
@@ -430,6 +432,11 @@ int TextBlock::fileChanged(int *code) {
     *code = 1;
     return 0;
   }
+  // A local file of the same name is another file.
+  if (remote) {
+    *code = 8;
+    return 0;
+  }
   if (fileTime <= 0) {
     *code = 2;
     return 0;
@@ -463,7 +470,7 @@ int TextBlock::fileChanged(int *code) {
 
 // Reads a whole file into a buffer of its size plus one; null when it cannot be read.
 static char *readWholeFile(const char *fileName, int64_t *size, int *status) {
-  FILE *file = fopen(fileName, "rb");
+  FILE *file = openFile(fileName, "rb");
   *status = 5;
   if (!file) return nullptr;
   char *content = nullptr;

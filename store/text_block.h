@@ -25,6 +25,7 @@ struct TextBlock {
   int32_t wrapWidth;
   uint8_t rewrapped;
   uint8_t netLog;
+  uint8_t remote;  // an entry of a snapfile from the network: its name is no local file's
   TextAttachment *attachment;
   char *shadowText;
   int64_t shadowLength;

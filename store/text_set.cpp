@@ -261,8 +261,10 @@ void TextSet::clear() {
   emptyBlock.attach(this);
 }
 
+// A collection is its header block of two lines and, per file, a header, a name and a closing
+// line around the file's lines; a file without lines leaves the count at 0.
 int TextSet::contentLineCount() const {
-  return totalLines >= 3 * blockCount ? totalLines - 3 * blockCount + 1 : totalLines;
+  return totalLines >= 3 * blockCount - 1 ? totalLines - 3 * blockCount + 1 : totalLines;
 }
 
 const char *TextSet::linePrefix(uint8_t *inUse, uint8_t *namesOnPrefixLine) const {

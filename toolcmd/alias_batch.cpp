@@ -5,6 +5,7 @@
 
 #include "core/command_chain.h"
 #include "core/strings.h"
+#include "core/wide_paths.h"
 
 static const int kMaxSummaryLines = 10;
 
@@ -18,7 +19,7 @@ static void appendCommands(FILE *file, char *summary, int size) {
 }
 
 int printAliasBatch(const char *name, bool *isAliasBatch) {
-  FILE *file = fopen(name, "r");
+  FILE *file = openFile(name, "r");
   if (!file) return 1;
   char line[4097];
   if (!fgets(line, sizeof line, file)) {

@@ -153,6 +153,29 @@ int wholeGroupsEnd(const char *text, int length) {
   return end;
 }
 
+// The bytes a decoding passed over that are neither in the alphabet, line ends, blanks nor '=':
+// counted, with the offset of the first and the first few named.
+struct Base64Junk {
+  int64_t count = 0, first = -1;
+  char shown[80] = "";
+
+  void scan(const char *bytes, int length, int64_t offset) {
+    for (int i = 0; i < length; i++) {
+      unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (kBase64Values.of[c] || (c && strchr("\r\n\t =", c))) continue;
+      if (first < 0) first = offset + i;
+      if (++count <= 16) strcatf(shown, sizeof shown, c > 32 && c < 127 ? " %c" : " 0x%02X", c);
+    }
+  }
+  // 1 after the line when there were any, else 0.
+  int report(const char *name) const {
+    if (!count) return 0;
+    printError("%s: %lld bytes that are not base64 were passed over, the first at offset %lld:%s%s\n", name,
+               static_cast<long long>(count), static_cast<long long>(first), shown, count > 16 ? " ..." : "");
+    return 1;
+  }
+};
+
 // A file is coded piece by piece through buffers used again and again: a whole file in
 // fresh memory costs a page fault every few kilobytes.
 const int kStreamPiece = 3 << 18;
@@ -189,29 +212,34 @@ int base64EncodeFile(FILE *file, int lineLength) {
   return rc;
 }
 
-int base64DecodeFile(FILE *file) {
+int base64DecodeFile(FILE *file, const char *name) {
   char *piece = static_cast<char *>(malloc(kStreamPiece + 4));
   unsigned char *bytes = static_cast<unsigned char *>(malloc(kStreamPiece / 4 * 3 + 3));
   int rc = piece && bytes ? 0 : printError("out of memory\n") + 9;
   fflush(stdout);
   _setmode(_fileno(stdout), _O_BINARY);
-  StdoutBuffering buffering;
-  // Up to three characters of a group wait in front of the next piece; the other bytes
-  // among them are passed over here, as the decoder would pass them over there.
-  for (int held = 0, got = kStreamPiece; !rc && got == kStreamPiece;) {
-    got = static_cast<int>(readBlock(piece + held, kStreamPiece, file));
-    int length = held + got, end = got == kStreamPiece ? wholeGroupsEnd(piece, length) : length;
-    int written = base64Decode(piece, end, bytes, kStreamPiece / 4 * 3 + 3);
-    if (written < 0) rc = printError("cannot decode\n") + 9;
-    if (written > 0) writeStdout(reinterpret_cast<char *>(bytes), static_cast<size_t>(written));
-    held = 0;
-    for (int i = end; i < length; i++)
-      if (kBase64Values.of[static_cast<unsigned char>(piece[i])]) piece[held++] = piece[i];
+  Base64Junk junk;
+  {
+    StdoutBuffering buffering;
+    // Up to three characters of a group wait in front of the next piece; the other bytes
+    // among them are passed over here, as the decoder would pass them over there.
+    int64_t offset = 0;
+    for (int held = 0, got = kStreamPiece; !rc && got == kStreamPiece; offset += got) {
+      got = static_cast<int>(readBlock(piece + held, kStreamPiece, file));
+      junk.scan(piece + held, got, offset);
+      int length = held + got, end = got == kStreamPiece ? wholeGroupsEnd(piece, length) : length;
+      int written = base64Decode(piece, end, bytes, kStreamPiece / 4 * 3 + 3);
+      if (written < 0) rc = printError("cannot decode: %s\n", name) + 9;
+      if (written > 0) writeStdout(reinterpret_cast<char *>(bytes), static_cast<size_t>(written));
+      held = 0;
+      for (int i = end; i < length; i++)
+        if (kBase64Values.of[static_cast<unsigned char>(piece[i])]) piece[held++] = piece[i];
+    }
   }
-  if (!rc && ferror(file)) rc = printError("cannot read the whole file\n") + 9;
+  if (!rc && ferror(file)) rc = printError("cannot read the whole file: %s\n", name) + 9;
   free(piece);
   free(bytes);
-  return rc;
+  return rc ? rc : junk.report(name);
 }
 
 int base64CharValue(unsigned char c) { return kBase64Values.of[c]; }

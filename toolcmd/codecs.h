@@ -23,4 +23,6 @@ int base64Decode(const char *source, int length, unsigned char *destination, int
 // A file's encoding or decoding to standard output, the same as of the whole file at once;
 // 0, or 9 after the error.
 int base64EncodeFile(FILE *file, int lineLength);
-int base64DecodeFile(FILE *file);
+// The decoder passes over every byte outside its alphabet; those that are not line ends,
+// blanks or '=' are named in one line after the output, and make the result 1.
+int base64DecodeFile(FILE *file, const char *name);

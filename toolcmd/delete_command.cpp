@@ -8,6 +8,7 @@
 #include "core/coi.h"
 #include "core/console.h"
 #include "core/dir_listing.h"
+#include "core/file_links.h"
 #include "core/file_set.h"
 #include "core/masks.h"
 #include "core/options.h"
@@ -15,45 +16,15 @@
 #include "core/printers.h"
 #include "core/strings.h"
 #include "core/tables.h"
+#include "core/wide_paths.h"
 
 namespace {
-
-// The path the system resolves the name to, every link on the way followed; false when the
-// name cannot be opened.
-bool resolvedPath(const char *name, char *out, int size) {
-  HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  DWORD length = GetFinalPathNameByHandleA(handle, out, static_cast<DWORD>(size), 0);
-  CloseHandle(handle);
-  return length > 0 && length < static_cast<DWORD>(size);
-}
-
-// A link of any kind. Windows marks links and junctions as reparse points, and so does Wine
-// for a Linux link to a folder; a Linux link to a file looks like a plain file under Wine and
-// shows only by resolving to a place other than its folder's. A name that is there but cannot
-// be resolved counts as a link, so nothing is deleted on a guess.
-bool isLink(const char *name) {
-  DWORD attributes = GetFileAttributesA(name);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
-  char full[4096], folder[4096], resolved[4200], expected[4200];
-  DWORD length = GetFullPathNameA(name, sizeof full, full, nullptr);
-  if (!length || length >= sizeof full) return true;
-  char *slash = strrchr(full, '\\');
-  if (!slash || !slash[1]) return false;
-  strcopy(folder, full, static_cast<int>(slash - full) + 2);
-  if (!resolvedPath(full, resolved, sizeof resolved) || !resolvedPath(folder, expected, sizeof expected)) return true;
-  int used = static_cast<int>(strlen(expected));
-  snprintf(expected + used, sizeof expected - used, "%s%s", used && expected[used - 1] == '\\' ? "" : "\\", slash + 1);
-  return stricmpText(expected, resolved) != 0;
-}
 
 // Removes the link through a handle on the link itself; false when the system opens only what
 // it points to (Wine, for Linux links), so the link has to stay.
 bool removeLinkItself(const char *name) {
-  HANDLE handle = CreateFileA(name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE handle = openFileHandle(name, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) return false;
   FILE_ATTRIBUTE_TAG_INFO tag = {};
   bool onLink = GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
@@ -94,7 +65,7 @@ int removeLink(const char *name) {
 // Removes a file or a folder, clearing its read-only attribute for a second try; 1 after
 // a warning.
 int removeEntry(const char *name, bool folder, bool *wasProtected) {
-  auto remove = [&] { return folder ? RemoveDirectoryA(name) : DeleteFileA(name); };
+  auto remove = [&] { return folder ? removeFolder(name) : deleteFile(name); };
   *wasProtected = false;
   if (remove()) return 0;
   if (clearReadOnly(name) || !remove()) return printWarning("cannot delete: %s\n", name) + 1;

@@ -14,6 +14,7 @@
 #include "core/status_line.h"
 #include "core/strings.h"
 #include "core/tree_walker.h"
+#include "core/wide_paths.h"
 #include "toolcmd/tool_output.h"
 
 NamedArray gRefDst("RefDst");
@@ -169,7 +170,7 @@ int scanFileForTargets(const char *sourceName, const char *root, int number, int
   int64_t size = getFileSize(sourceName);
   if (size <= 0) return 0;
   if (size >= gOptions.tool.depMaxFileSize) return printWarning("file too large, skipping: %s\n", sourceName);
-  FILE *file = fopen(sourceName, "rb");
+  FILE *file = openFile(sourceName, "rb");
   if (!file) return printError("cannot read.8: %s\n", sourceName);
   char *content = static_cast<char *>(malloc(static_cast<size_t>(size) + 10));
   if (!content) {

@@ -14,6 +14,7 @@
 #include "core/file_set.h"
 #include "core/file_status.h"
 #include "core/general_options.h"
+#include "core/key_map.h"
 #include "core/masks.h"
 #include "core/options.h"
 #include "core/printers.h"
@@ -22,6 +23,7 @@
 #include "core/strings.h"
 #include "core/tree_walker.h"
 #include "toolcmd/tool_commands.h"
+#include "toolcmd/tool_output.h"
 
 int32_t gFileNumber = 0;
 int32_t gFileWindowStart = 0;
@@ -41,6 +43,7 @@ char gReferenceName[4106];
 char gOutputName[4096];
 char gPreviousOutputName[4096];
 bool gSameOutputWarned = false;
+StringMap gOutputSources;  // every output name of a "-to" pattern with tokens, and its source
 
 const char *withoutDotBackslash(const char *name) { return name[0] == '.' && name[1] == '\\' ? name + 2 : name; }
 
@@ -134,6 +137,14 @@ int makeOutputName(Coi *item, const char **outName) {
   }
   int rc = replaceSinceTokens(gOutputName, item, gOptions.toTarget, "to");
   if (rc >= 9) return rc;
+  if (rc == 0) {
+    // Two sources mapped to one output: the second would silently replace the first.
+    if (const char *first = gOutputSources.get(gOutputName, nullptr))
+      return printError("-to gives %s for %s too, already written from %s: not written\n", gOutputName,
+                        item->name(), first) +
+             9;
+    if (gOutputSources.put(gOutputName, item->name())) return 9;
+  }
   if (rc > 0) {
     if (gOptions.verbose >= 1) printConsole("to single output file: %s\n", gOutputName);
     if (!gOptions.noWarnings && !gSameOutputWarned && !strcmp(gOutputName, gPreviousOutputName)) {
@@ -180,6 +191,12 @@ bool silenced() { return gOptions.quiet || gOptions.noWarnings; }
 
 }  // namespace
 
+void resetOutputNames() {
+  gOutputSources.clear();
+  gPreviousOutputName[0] = 0;
+  gSameOutputWarned = false;
+}
+
 int dispatchFile(Coi *item, int depth, int *files, int listSize, int *dirs, int64_t *bytes, int64_t *dirNewest,
                  int64_t *treeNewest) {
   if (userAbort(false, false)) return 9;
@@ -192,6 +209,7 @@ int dispatchFile(Coi *item, int depth, int *files, int listSize, int *dirs, int6
     }
   }
   gStatusLine.update();
+  if (isOwnOutput(item->name())) return 0;
   const char *name = withoutDotBackslash(item->name());
   unsigned refFlags = 0;
   if (gOptions.textFilesOnly || gOptions.binaryFilesOnly || gOptions.since || gOptions.before || gSinceDir) {

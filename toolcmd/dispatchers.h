@@ -16,6 +16,9 @@ extern int32_t gFileWindowCount;
 // result of 1 or from 9 on.
 extern int32_t gFailedItems;
 
+// Forgets the output names of "-to" that earlier walks wrote.
+void resetOutputNames();
+
 // 0 done or skipped, 5 the item time is unreadable, 9 abort or failure, or the handler's result.
 int dispatchFile(Coi *item, int depth, int *files, int listSize, int *dirs, int64_t *bytes, int64_t *dirNewest,
                  int64_t *treeNewest);

@@ -13,6 +13,7 @@
 #include "core/printers.h"
 #include "core/status_line.h"
 #include "core/strings.h"
+#include "core/wide_paths.h"
 #include "toolcmd/tool_output.h"
 
 namespace {
@@ -167,7 +168,7 @@ int hexDumpFile(const char *name, const char *memory, int64_t memoryLength) {
   DumpSource source = {nullptr, reinterpret_cast<const uint8_t *>(memory), memoryLength, 0};
   int64_t offset = 0;
   if (!memory) {
-    source.file = fopen(name, "rb");
+    source.file = openFile(name, "rb");
     if (!source.file) return printWarning("%s : cannot read - skipping\n", name) + 1;
     dumpHeader(name);
     if (t.hexStart > 0) {
@@ -243,7 +244,7 @@ int writeZeroFile(const char *name, int64_t size) {
   if (size <= 0 || size > kZeroFileLimit) return printError("illegal size") + 9;
   void *block = calloc(1, static_cast<size_t>(size));
   if (!block) return printError("out of memory") + 9;
-  FILE *file = fopen(name, "wb");
+  FILE *file = openFile(name, "wb");
   if (!file) {
     free(block);
     return printError("cannot open") + 9;

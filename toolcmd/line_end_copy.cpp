@@ -5,6 +5,7 @@
 
 #include "core/coi.h"
 #include "core/file_helpers.h"
+#include "core/file_rewrite.h"
 #include "core/file_status.h"
 #include "core/masks.h"
 #include "core/options.h"
@@ -12,8 +13,9 @@
 #include "core/printers.h"
 #include "core/status_line.h"
 #include "core/tables.h"
-#include "toolcmd/file_rewrite.h"
+#include "core/wide_paths.h"
 #include "toolcmd/text_lines.h"
+#include "toolcmd/tool_checks.h"
 #include "toolcmd/tool_errors.h"
 #include "toolcmd/tool_output.h"
 
@@ -27,24 +29,37 @@ int snapTargetLine(const char *name) {
   return gSnapTargets.insert(name, -1);
 }
 
-int writeFileCopy(const char *name, const char *outName) {
-  // Read in pieces as it is written, not whole into fresh memory.
-  int64_t size = getFileSize(name);
-  if (size < 0) return printError("file not found: %s", name) + 9;
-  FILE *in = fopen(name, "rb");
-  if (!in) return printError("cannot read.4: %s\n", name) + 9;
-  FileCloseGuard closeInput(in);
-  gOptions.filesCounted++;
-  const char *target = outName ? outName : name;
-  if (refuseReadOnly(target)) return 9;
-  if (outName && createParentDirs(outName)) return 9;
-  bool overwrite = !outName || !stricmpText(outName, name);
-  if (!gOptions.quiet) gStatusLine.set(gOptions.tool.copyVerb, target, nullptr, 0);
-  FileRewrite rewrite;
-  FILE *out = rewrite.open(target, "wb");
-  if (!out) return printError("cannot %swrite %s\n", overwrite ? "over" : "", target) + 9;
+namespace {
+
+const char *askedLineEnd() {
   int mode = gOptions.tool.lineEndMode;
-  const char *lineEnd = (mode & 2) ? "\r\n" : (mode & 1) ? "\n" : "";
+  return (mode & 2) ? "\r\n" : (mode & 1) ? "\n" : "";
+}
+
+// One pass over the file from its start: 5 after the line when it is binary, 9 after the line
+// when it cannot be read, else 0 with *same set when every line already ends as asked.
+int scanLineEnds(const char *name, FILE *in, int64_t size, bool *same) {
+  const char *lineEnd = askedLineEnd();
+  ContentScan scan;
+  FileLines lines(in, size);
+  const char *line;
+  int64_t length;
+  *same = true;
+  while (lines.next(&line, &length)) {
+    scan.add(line, length);
+    scan.add(lines.ending, static_cast<int64_t>(strlen(lines.ending)));
+    *same = *same && !strcmp(lines.ending, lineEnd);
+  }
+  if (lines.failed()) return printError("cannot read: %s\n", name) + 9;
+  if (scan.binary) return skipBinaryFile(name, scan.zero);
+  rewind(in);
+  return 0;
+}
+
+// Writes the file from where it stands with every line end, and a missing last one, as the
+// mode asks; 9 after the line when it cannot be read.
+int copyLineEnds(const char *name, FILE *in, int64_t size, FILE *out) {
+  const char *lineEnd = askedLineEnd();
   OutputBuffer written(out);
   FileLines lines(in, size);
   const char *line;
@@ -55,6 +70,36 @@ int writeFileCopy(const char *name, const char *outName) {
   }
   written.flush();
   if (lines.failed()) return printError("cannot read: %s\n", name) + 9;
+  return 0;
+}
+
+}  // namespace
+
+// The file is read in pieces, not whole into fresh memory: once to see that it is text and
+// whether it changes, once as it is written. A file whose line ends are already as asked is
+// not written again: its time stays. Under -sim the file that would be written is only named.
+int writeFileCopy(const char *name, const char *outName) {
+  int64_t size = getFileSize(name);
+  if (size < 0) return printError("file not found: %s", name) + 9;
+  FILE *in = openFile(name, "rb");
+  if (!in) return printError("cannot read.4: %s\n", name) + 9;
+  FileCloseGuard closeInput(in);
+  gOptions.filesCounted++;
+  const char *target = outName ? outName : name;
+  bool overwrite = !outName || !stricmpText(outName, name), same = false;
+  if (int rc = scanLineEnds(name, in, size, &same)) return rc;
+  if (overwrite && same) return 0;
+  if (gOptions.simulate) {
+    if (!gOptions.quiet) printf("%s: %s\n", gOptions.tool.copyVerb, target);
+    return 0;
+  }
+  if (int rc = refuseRewrite(target)) return rc;
+  if (outName && createParentDirs(outName)) return 9;
+  if (!gOptions.quiet) gStatusLine.set(gOptions.tool.copyVerb, target, nullptr, 0);
+  FileRewrite rewrite;
+  FILE *out = rewrite.open(target, "wb");
+  if (!out) return printError("cannot %swrite %s\n", overwrite ? "over" : "", target) + 9;
+  if (int rc = copyLineEnds(name, in, size, out)) return rc;
   closeInput.close();  // the copy may replace it
   int rc = rewrite.commit();
   if (!gOptions.quiet) gStatusLine.finish(0);

@@ -17,6 +17,7 @@
 #include "core/status_line.h"
 #include "core/strings.h"
 #include "core/tables.h"
+#include "core/wide_paths.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int indentOf(int depth) { return depth < kMaxIndent ? depth : kMaxIndent; }
 
 bool isLinkItem(Coi *item) {
   if (item->isNetOrArchive(true)) return false;
-  DWORD attributes = GetFileAttributesA(item->name());
+  DWORD attributes = pathAttributes(item->name());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 

@@ -14,6 +14,7 @@
 #include "core/status_line.h"
 #include "core/strings.h"
 #include "core/tables.h"
+#include "core/wide_paths.h"
 #include "toolcmd/tool_output.h"
 
 namespace {
@@ -54,7 +55,7 @@ int verifyLine(char *line, int number, int lineCount, const char *baseFolder) {
   }
   showVerifyStatus(name, number, lineCount);
   uint8_t digest[16];
-  if (md5OfFileToBuffer(path, digest)) return kVerifyUnreadable;
+  if (md5OfFileToBuffer(path, digest)) return printError("cannot read: %s\n", name) + kVerifyUnreadable;
   if (strcmp(digestHex(digest), digestText)) return printError("MD5 mismatch: %s\n", name) + kVerifyMismatch;
   return 0;
 }
@@ -251,7 +252,7 @@ bool compareFilesByMd5(const char *refName, const char *name, uint8_t *refDigest
 }
 
 int checkArchiveStaleness(const char *archiveName, PXKMD5 &digest, FileList &list, bool listOnly) {
-  FILE *file = fopen(archiveName, "rb");
+  FILE *file = openFile(archiveName, "rb");
   if (!file) return 9;
   static uint8_t buffer[kBlockSize];
   int rc = walkLocalHeaders(file, archiveName, digest, list, listOnly, buffer);
@@ -260,7 +261,7 @@ int checkArchiveStaleness(const char *archiveName, PXKMD5 &digest, FileList &lis
 }
 
 int readZipDirectory(const char *archiveName, FileList &list) {
-  FILE *file = fopen(archiveName, "rb");
+  FILE *file = openFile(archiveName, "rb");
   if (!file) return printError("unable to open: %s\n", archiveName) + 9;
   uint32_t offset = centralOffset(file, archiveName);
   if (setFilePos(file, offset, archiveName)) {
@@ -292,7 +293,7 @@ int setFilePos(FILE *file, int64_t position, const char *name) {
 }
 
 int xorDigestOfLines(const char *name, uint8_t digest[16]) {
-  FILE *file = fopen(name, "rb");
+  FILE *file = openFile(name, "rb");
   if (!file) return printError("cannot read.7: %s\n", name) + 9;
   uint8_t sum[16] = {};
   char line[kLineLimit + 2];

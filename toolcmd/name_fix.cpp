@@ -9,6 +9,7 @@
 #include "core/options.h"
 #include "core/printers.h"
 #include "core/strings.h"
+#include "core/wide_paths.h"
 
 // The plain form of a name part in place: lower-case letters, digits and dots, or blanks as '_'.
 static void plainName(char *part) {
@@ -32,6 +33,6 @@ int fixFileName(const char *name) {
   plainName(slash ? slash : fixed);
   if (!strcmp(fixed, name)) return 0;
   if (!gOptions.quiet) printf("%s -> %s\n", name, fixed);
-  if (gOptions.assumeYes && !MoveFileA(name, fixed)) return printError("rename failed on %s\n", name) + 1;
+  if (gOptions.assumeYes && !movePath(name, fixed, 0)) return printError("rename failed on %s\n", name) + 1;
   return 0;
 }

@@ -1,5 +1,5 @@
-// A part that is missing while a later one exists is an error, and the incomplete output is
-// removed: the join never leaves a file that looks whole but is not.
+// A part that is missing while a later one exists ends the join there, as the set is read,
+// and is named: the join never ends at a gap in silence.
 #include "toolcmd/part_join.h"
 
 #include <windows.h>
@@ -11,6 +11,7 @@
 #include "core/chunked_io.h"
 #include "core/coi.h"
 #include "core/file_helpers.h"
+#include "core/file_rewrite.h"
 #include "core/file_status.h"
 #include "core/md5.h"
 #include "core/numbers.h"
@@ -19,7 +20,7 @@
 #include "core/status_line.h"
 #include "core/strings.h"
 #include "core/tree_walker.h"
-#include "toolcmd/file_rewrite.h"
+#include "core/wide_paths.h"
 #include "toolcmd/md5_commands.h"
 #include "toolcmd/tool_errors.h"
 
@@ -36,14 +37,17 @@ int highestPart(const char *base, int digits) {
   const char *stem = slash ? slash + 1 : base;
   size_t stemLength = strlen(stem);
   int highest = 0;
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA(pattern, &entry);
+  WidePath widePattern(pattern);
+  WIN32_FIND_DATAW entry;
+  HANDLE search = widePattern.text ? FindFirstFileW(widePattern.text, &entry) : INVALID_HANDLE_VALUE;
   if (search == INVALID_HANDLE_VALUE) return 0;
   do {
-    const char *number = entry.cFileName + stemLength + 5;
-    if (strlen(entry.cFileName) != stemLength + 5 + digits || strnicmp(entry.cFileName, stem, stemLength)) continue;
+    char name[MAX_PATH * 3];
+    if (wideToNameExact(entry.cFileName, -1, name, sizeof name) < 0) continue;
+    const char *number = name + stemLength + 5;
+    if (strlen(name) != stemLength + 5 + digits || strnicmp(name, stem, stemLength)) continue;
     if (static_cast<int>(strspn(number, "0123456789")) == digits && atoi(number) > highest) highest = atoi(number);
-  } while (FindNextFileA(search, &entry));
+  } while (FindNextFileW(search, &entry));
   FindClose(search);
   return highest;
 }
@@ -65,6 +69,7 @@ struct JoinRun {
   int64_t total;
   int parts;
   bool skipped;  // the verification was skipped by the user
+  char missing[4200];  // a part missing before a later one, or empty
 };
 
 // Adds one part to the digest and the output; 0, or 9 after a failed write.
@@ -96,15 +101,16 @@ int joinPart(JoinRun &run, const char *partName, FILE *part, FILE *out, bool ver
   }
 }
 
-int joinAll(JoinRun &run, const char *base, int digits, const char *firstPart, FILE *out, bool verifying) {
+// Joins part 1, 2 ... up to the first one that cannot be opened. A gap before a later part
+// ends the join there, as the set is read, and leaves its name in run.missing.
+int joinAll(JoinRun &run, const char *base, int digits, FILE *out, bool verifying) {
   int highest = highestPart(base, digits);
   for (int n = 1; !run.skipped; n++) {
     char partName[4200];
     snprintf(partName, sizeof partName, "%s.part%0*d", base, digits, n);
-    if (n == 1 && stricmp(partName, firstPart)) printError("int. error while building name: %s\n", partName);
-    FILE *part = fopen(partName, "rb");
+    FILE *part = openFile(partName, "rb");
     if (!part) {
-      if (n <= highest) return printError("part file missing: %s\n", partName) + 9;
+      if (n <= highest) strcopy(run.missing, partName, sizeof run.missing);
       return 0;
     }
     if (gOptions.debug) printf("open.read: %s\n", partName);
@@ -115,6 +121,16 @@ int joinAll(JoinRun &run, const char *base, int digits, const char *firstPart, F
     if (gOptions.debug) printf("clos.read: %s totalDone=%lld\n", partName, static_cast<long long>(run.total));
   }
   return 0;
+}
+
+// A name of a later part joins the whole set from its first part, which must be there.
+int checkFirstPart(const char *base, int digits, const char *given) {
+  char first[4200];
+  snprintf(first, sizeof first, "%s.part%0*d", base, digits, 1);
+  if (!stricmp(first, given)) return 0;
+  if (!fileExists(first, false))
+    return printError("%s is not the first part and %s is missing: nothing to join\n", given, first) + 9;
+  return printNote("%s is not the first part: the set is joined from %s\n", given, first);
 }
 
 }  // namespace
@@ -134,17 +150,19 @@ int joinPartFiles(const char *firstPart, const char *outName, bool testOnly, con
   if (!digits) return printError("expecting input filename ending like .part1, .part001 etc.\n") + 9;
   if (!fileExists(firstPart, false)) return printError("first input file not found: %s\n", firstPart) + 9;
   *dot = 0;
+  if (checkFirstPart(base, digits, firstPart)) return 9;
   const char *output = outName ? outName : base;
-  JoinRun run = {static_cast<char *>(malloc(kBufferSize)), PXKMD5(), 0, 0, false};
+  JoinRun run = {static_cast<char *>(malloc(kBufferSize)), PXKMD5(), 0, 0, false, ""};
   if (!run.buffer) return printError("out of memory, cannot allocate working buffer.\n") + 9;
   MemFreeGuard bufferGuard(run.buffer);
   FileRewrite rewrite;
   FILE *out = nullptr;
   if (!testOnly) {
+    if (int refused = refuseRewrite(output)) return refused < 9 ? 9 : refused;
     if (!confirmOverwrite(output)) return 5;
     if (!(out = rewrite.open(output, "wb"))) return printError("cannot write output file: %s\n", output) + 9;
   }
-  int rc = joinAll(run, base, digits, firstPart, out, expectedMd5 != nullptr);
+  int rc = joinAll(run, base, digits, out, expectedMd5 != nullptr);
   if (!rc && out && rewrite.commit()) rc = printToolError("fwrite", "failed to write %s   \n", output) + 9;
   gStatusLine.clear();
   if (rc || run.skipped) return rc;
@@ -154,14 +172,16 @@ int joinPartFiles(const char *firstPart, const char *outName, bool testOnly, con
     printf("tested join of %d files, %s total bytes.\n", run.parts, numToDec(run.total));
   const char *digest = digestHex(run.digest.digest());
   printf("md5 = %s   %s ", digest, expectedMd5 ? "[verify]" : "");
+  rc = 0;
   if (!expectedMd5) {
     printf("\n");
-    return 0;
-  }
-  if (strcmp(digest, expectedMd5)) {
+  } else if (strcmp(digest, expectedMd5)) {
     printf("\n");
-    return printError("checksum mismatch - re-read of output files failed.\n") + 9;
+    rc = printError("checksum mismatch - re-read of output files failed.\n") + 1;
+  } else {
+    printf("- OK\n");
   }
-  printf("- OK\n");
-  return 0;
+  if (run.missing[0] && !rc) rc = 1;
+  if (run.missing[0]) printError("part file missing: %s - the join ends before it, later parts are left out\n", run.missing);
+  return rc;
 }

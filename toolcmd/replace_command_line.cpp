@@ -1,7 +1,5 @@
 #include "toolcmd/replace_command_line.h"
 
-#include <windows.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -13,8 +11,8 @@
 #include "core/strings.h"
 #include "core/tables.h"
 #include "core/tree_walker.h"
+#include "core/wide_paths.h"
 #include "toolcmd/codecs.h"
-#include "toolcmd/file_rewrite.h"
 #include "toolcmd/replace_commands.h"
 #include "toolcmd/replace_patterns.h"
 #include "toolcmd/tool_checks.h"
@@ -52,22 +50,18 @@ int addListPattern(const char *line, bool binary, const char *fileName, int numb
   return gReplacePatterns.add(source, sourceLength, destination, destinationLength, binary);
 }
 
-// Copies the file to the "-to" name, which the walk then changes; 0 or 9.
-int copyToTarget(StringTable &names) {
-  if (!gOptions.toTarget) return 0;
-  if (names.size() != 1) return printError("-to needs exactly one input file.\n") + 9;
-  if (refuseReadOnly(gOptions.toTarget)) return 9;
-  if (!CopyFileA(names.items[0], gOptions.toTarget, FALSE))
-    return printError("cannot write: %s\n", gOptions.toTarget) + 9;
-  names.set(0, gOptions.toTarget);
+// The "-to" name takes the one input file's result; the walk reads the input only.
+int takeTarget(const StringTable &names) {
+  gReplaceTarget = gOptions.toTarget;
   gOptions.toTarget = nullptr;
+  if (gReplaceTarget && names.size() != 1) return printError("-to needs exactly one input file.\n") + 9;
   return 0;
 }
 
 }  // namespace
 
 int loadReplaceList(const char *fileName) {
-  FILE *file = fopen(fileName, "r");
+  FILE *file = openFile(fileName, "r");
   if (!file) return printError("cannot read pattern list: %s\n", fileName) + 9;
   char line[kListLine];
   bool binary = false;
@@ -103,13 +97,14 @@ int runReplaceCommand(int count, char **arguments) {
   }
   if (!gReplacePatterns.count) return printError("no replace patterns given.\n") + 9;
   if (!names.size()) return printError("no input files given.\n") + 9;
-  if (copyToTarget(names)) return 9;
+  if (takeTarget(names)) return 9;
   if (!gOptions.assumeYes) gOptions.simulate = 1;
   for (int i = 0; i < names.size(); i++) {
     Coi *item = new Coi(names.items[i], nullptr);
     gExplicitFiles.add(item, -1);
     Coi::destroy(item);
   }
+  if (checkNamedPaths()) return 9;
   int files = 0, dirs = 0;
   int64_t bytes = 0;
   bool streaming = gReplacePatterns.sameLengths();

@@ -10,26 +10,30 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "core/binary_text.h"
 #include "core/coi.h"
 #include "core/command_chain.h"
 #include "core/console.h"
 #include "core/file_helpers.h"
+#include "core/file_rewrite.h"
 #include "core/general_options.h"
 #include "core/md5.h"
 #include "core/numbers.h"
 #include "core/options.h"
 #include "core/printers.h"
 #include "core/strings.h"
+#include "core/wide_paths.h"
 #include "toolcmd/case_fold.h"
 #include "toolcmd/coi_close_guard.h"
 #include "toolcmd/file_progress.h"
-#include "toolcmd/file_rewrite.h"
 #include "toolcmd/hex_dump.h"
 #include "toolcmd/md5_commands.h"
+#include "toolcmd/tool_checks.h"
 #include "toolcmd/tool_errors.h"
 #include "toolcmd/tool_probes.h"
 
 ReplacePatternTable gReplacePatterns;
+const char *gReplaceTarget = nullptr;
 
 namespace {
 
@@ -241,16 +245,31 @@ int writeBack(FILE *file, int64_t at, const char *bytes, int count) {
 // exactly the changes before it.
 int reportPartial(ReplaceRun &run, const char *what, int64_t offset, int rc) {
   if (run.lineShown) printf("\n");
-  if (!run.changed || gOptions.simulate)
+  if (!run.changed || gOptions.simulate || gReplaceTarget)
     return printError("%s %s - the file was not changed.\n", what, run.name) + rc;
   return printToolError("fwrite", "%s %s - the changes before offset %lld were written, the file is unchanged from there on.\n",
                         what, run.name, static_cast<long long>(offset)) +
          rc;
 }
 
+// The failed write of a whole new file: the old one stayed as it was.
+int reportUnwritten(ReplaceRun &run, const char *target) {
+  if (run.lineShown) printf("\n");
+  return printToolError("fwrite", "failed to write to %s - the file stays as it was.\n", target) + 1;
+}
+
+// Copies what is left of the item behind the windows into the copy; false on a failure.
+bool copyRest(Coi *item, FILE *copy) {
+  static char block[kReplaceWindow];
+  for (int got; (got = item->read(block, sizeof block)) > 0;)
+    if (fwrite(block, 1, static_cast<size_t>(got), copy) != static_cast<size_t>(got)) return false;
+  return true;
+}
+
 // Same-length patterns change the file in place, window by window; a window goes back to
-// the file when it or the quarter kept from the window before holds a change.
-int streamFile(ReplaceRun &run, int64_t size, FILE *file) {
+// the file when it or the quarter kept from the window before holds a change. With a copy
+// every window goes there in turn, and the file is only read.
+int streamFile(ReplaceRun &run, int64_t size, FILE *file, FILE *copy) {
   static char window[kReplaceWindow];
   int64_t position = 0;
   int held = 0;
@@ -271,6 +290,8 @@ int streamFile(ReplaceRun &run, int64_t size, FILE *file) {
       int written = writeBack(file, position, window, emit);
       if (written != emit) return reportPartial(run, "failed to write to", position + (written > 0 ? written : 0), 1);
     }
+    if (copy && fwrite(window, 1, static_cast<size_t>(emit), copy) != static_cast<size_t>(emit))
+      return reportUnwritten(run, gReplaceTarget);
     dirty = changed;
     if ((changed && file) || (gOptions.simulate && run.progress.due()) || percent != run.lastPercent)
       run.line(percent, run.word());
@@ -278,7 +299,7 @@ int streamFile(ReplaceRun &run, int64_t size, FILE *file) {
     held -= emit;
     position += emit;
   }
-  return 0;
+  return copy && !copyRest(run.item, copy) ? reportUnwritten(run, gReplaceTarget) : 0;
 }
 
 // The text of the in-memory form, in the loaded buffer or a larger one, each with one guard
@@ -395,15 +416,22 @@ int applyPatterns(ReplaceRun &run, MemoryText &m) {
 }
 
 int writeMemoryText(ReplaceRun &run, const MemoryText &m) {
+  const char *target = gReplaceTarget ? gReplaceTarget : run.name;
   FileRewrite rewrite;
-  FILE *out = rewrite.open(run.name, "wb");
-  if (!out) return printError("cannot rewrite file: %s%s\n", run.name, "") + 9;
+  FILE *out = rewrite.open(target, "wb");
+  if (!out) return printError("cannot rewrite file: %s%s\n", target, "") + 9;
   fwrite(m.text, 1, static_cast<size_t>(m.size), out);
-  if (rewrite.commit()) {
-    if (run.lineShown) printf("\n");
-    return printToolError("fwrite", "failed to write to %s - stopping write. file may be damaged.\n", run.name) + 1;
-  }
-  return 0;
+  return rewrite.commit() ? reportUnwritten(run, target) : 0;
+}
+
+// The streaming form into the "-to" file: the item is read, the copy written whole.
+int streamToTarget(ReplaceRun &run, int64_t size) {
+  FileRewrite rewrite;
+  FILE *copy = rewrite.open(gReplaceTarget, "wb");
+  if (!copy) return printError("cannot rewrite file: %s%s\n", gReplaceTarget, "") + 9;
+  int rc = streamFile(run, size, nullptr, copy);
+  if (!rc && rewrite.commit()) rc = reportUnwritten(run, gReplaceTarget);
+  return rc;
 }
 
 }  // namespace
@@ -454,6 +482,12 @@ bool ReplacePatternTable::sameLengths() const {
   return true;
 }
 
+bool ReplacePatternTable::textChangesLength() const {
+  for (int i = 0; i < count; i++)
+    if (!(flags[i] & kPatternBinary) && sourceLengths[i] != destinationLengths[i]) return true;
+  return false;
+}
+
 int replaceInFileStream(Coi *item) {
   int rc = 0;
   int64_t size = checkedSize(item, &rc);
@@ -462,18 +496,22 @@ int replaceInFileStream(Coi *item) {
   ReplaceRun run(item);
   if (run.progress.init(run.name, kNameWidth, size)) return 9;
   FILE *file = nullptr;
-  if (gOptions.simulate) {
+  bool copying = gReplaceTarget && !gOptions.simulate;
+  if (copying) {
+    if (int refused = refuseRewrite(gReplaceTarget)) return refused;
+  }
+  if (gOptions.simulate || copying) {
     if (item->open("rb")) return printWarning("failed to read: %s - skipping%s\n", run.name, item->errorText()) + 1;
   } else {
-    if (refuseReadOnly(run.name)) return 9;
-    if (item->isNetOrArchive(true) || !(file = fopen(run.name, "r+b")))
+    if (int refused = refuseRewrite(run.name)) return refused;
+    if (item->isNetOrArchive(true) || !(file = openFile(run.name, "r+b")))
       return printWarning("failed to read+write: %s - skipping\n", run.name) + 1;
     setvbuf(file, nullptr, _IONBF, 0);
   }
   CoiCloseGuard guard(item);
   gOptions.tool.filesProcessed++;
   resetPatternState();
-  rc = streamFile(run, size, file);
+  rc = copying ? streamToTarget(run, size) : streamFile(run, size, file, nullptr);
   if (item->isOpen()) item->close();
   if (file) fclose(file);
   if (run.changed && !rc) gOptions.tool.filesChanged++;
@@ -487,7 +525,7 @@ int replaceInMemory(Coi *item) {
   int64_t size = checkedSize(item, &rc);
   if (size < 0) return rc;
   ReplaceRun run(item);
-  if (!gOptions.simulate && refuseReadOnly(run.name)) return 9;
+  if (int refused = gOptions.simulate ? 0 : refuseRewrite(gReplaceTarget ? gReplaceTarget : run.name)) return refused;
   if (run.progress.init(run.name, kNameWidth, 0)) return 9;
   if (size > gMemLimit) {
     printError("file too large to load: %s, %s mbytes", run.name, numToDec(size / 1000000));
@@ -501,15 +539,20 @@ int replaceInMemory(Coi *item) {
     free(text);
     return printError("cannot load (2): %s\n", run.name) + 9;
   }
+  if (gReplacePatterns.textChangesLength() && isBinaryContent(text, size)) {
+    rc = skipBinaryFile(run.name, memchr(text, 0, static_cast<size_t>(size)) != nullptr);
+    free(text);
+    return rc;
+  }
   text[size] = static_cast<char>(kGuard);
   MemoryText m = {text, size, size, nullptr, 0, false};
   gOptions.tool.filesProcessed++;
   resetPatternState();
   rc = applyPatterns(run, m);
-  if (!rc && run.hits) {
-    run.markChanged();
+  if (!rc && run.hits) run.markChanged();
+  if (!rc && (run.hits || gReplaceTarget)) {
     rc = gOptions.simulate ? 0 : writeMemoryText(run, m);
-    if (!rc) run.line(100, run.word());
+    if (!rc && run.hits) run.line(100, run.word());
   }
   if (!m.guardsIntact())
     printError(m.grown ? "internal: memory overwrite past target block, on expand\n"

@@ -1,7 +1,8 @@
 #pragma once
 // The replace command: byte or text patterns replaced in files, streaming window by window
 // (code 21, destinations as long as their sources) or in memory (code 22, any lengths).
-// Files are written anew through a temporary file that replaces them only when complete.
+// Files are written anew through a temporary file that replaces them only when complete;
+// only the streaming form changes a file in place, which cannot run out of space.
 #include <cstdint>
 
 class Coi;
@@ -31,9 +32,14 @@ struct ReplacePatternTable {
   void clear();
   // True when every destination is as long as its source (the streaming form can take them).
   bool sameLengths() const;
+  // True when a text pattern changes the length, which would break a binary file.
+  bool textChangesLength() const;
 };
 
 extern ReplacePatternTable gReplacePatterns;
+// The file that "-to" names, or null: the result is written there whole, hits or not, and
+// the input stays as it is.
+extern const char *gReplaceTarget;
 
 // The streaming window; a pattern longer than a quarter of it could cross a window border
 // unseen, so the streaming form refuses it.

@@ -300,8 +300,9 @@ int runCommandOnFile(Coi *item, const char *outName, int, int *, int *, int64_t 
     else
       gCommandChain.addOutFile(item);
   }
+  // The walk's stop code, so that no further file runs.
   if (gOptions.tool.runStopCode > 0 && code >= gOptions.tool.runStopCode)
-    return printError("... rc %d - stopping due to return code.\n", code) + 9;
+    return printError("... rc %d - stopping due to return code.\n", code) + gOptions.stopCode;
   if (code && !reported && !gOptions.quiet) printf("... rc %d\n", code);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "core/command_chain.h"
 #include "core/console.h"
 #include "core/file_helpers.h"
+#include "core/file_rewrite.h"
 #include "core/file_set.h"
 #include "core/file_status.h"
 #include "core/options.h"
@@ -19,8 +20,9 @@
 #include "core/status_line.h"
 #include "core/strings.h"
 #include "core/tables.h"
-#include "toolcmd/file_rewrite.h"
+#include "core/wide_paths.h"
 #include "toolcmd/text_lines.h"
+#include "toolcmd/tool_checks.h"
 #include "toolcmd/tool_errors.h"
 #include "toolcmd/tool_output.h"
 
@@ -84,8 +86,8 @@ struct DetabInput {
   }
 };
 
-// 5 after a warning when the file is empty, too large, unreadable or holds a zero byte. The
-// file is read in pieces through one buffer, not whole into fresh memory.
+// 5 after a warning when the file is empty, too large, unreadable or binary. The file is read
+// in pieces through one buffer, not whole into fresh memory.
 int openForDetab(const char *name, DetabInput *input) {
   input->size = getFileSize(name);
   if (input->size <= 0) return 5;
@@ -93,20 +95,20 @@ int openForDetab(const char *name, DetabInput *input) {
     gOptions.tool.tooLargeSkipped = 1;
     return printWarning("[nopre] skip: %s - file too large\n", name) + 5;
   }
-  input->file = fopen(name, "rb");
+  input->file = openFile(name, "rb");
   if (!input->file) return printWarning("cannot read.10: %s\n", name) + 5;
   static char piece[1 << 16];
+  ContentScan scan;
   int64_t got = 0;
-  bool zero = false;
   for (int64_t n = 1; n > 0 && got < input->size; got += n) {
     n = readBlock(piece, input->size - got < static_cast<int64_t>(sizeof piece) ? input->size - got : sizeof piece,
                   input->file);
-    zero = zero || memchr(piece, 0, static_cast<size_t>(n));
-    input->tabs = input->tabs || memchr(piece, '\t', static_cast<size_t>(n));
+    scan.add(piece, n);
   }
   if (got != input->size)
     return printWarning("cannot read: %s (%d %d)\n", name, static_cast<int>(got), static_cast<int>(input->size)) + 5;
-  if (zero) return printWarning("[nopre] skip: %s - text contains null byte(s)\n", name) + 5;
+  if (scan.binary) return skipBinaryFile(name, scan.zero);
+  input->tabs = scan.tabs;
   rewind(input->file);
   return 0;
 }
@@ -136,6 +138,21 @@ int entabLine(const char *line, int64_t length, OutputBuffer *out) {
   return tabs;
 }
 
+// Entabs every line from where the file stands, each with its own line end, into out when it
+// is set; the tabs made, or -1 after the line when the file could not be read.
+int64_t entabInput(const char *name, DetabInput *input, OutputBuffer *out) {
+  int64_t tabs = 0;
+  FileLines lines(input->file, input->size);
+  const char *line;
+  int64_t length;
+  while (lines.next(&line, &length)) {
+    tabs += entabLine(line, length, out);
+    if (out) out->text(lines.ending);
+  }
+  if (lines.failed()) return printError("cannot read: %s\n", name) - 1;
+  return tabs;
+}
+
 }  // namespace
 
 void expandTabs(const char *source, int length, char *destination, int size, int tabSize) {
@@ -154,7 +171,7 @@ void expandTabs(const char *source, int length, char *destination, int size, int
 
 int scanTabs(const char *name) {
   gOptions.filesCounted++;
-  FILE *file = fopen(name, "rb");
+  FILE *file = openFile(name, "rb");
   if (!file) return printError("cannot read.9: %s\n", name) + 9;
   resetLineReader();
   char line[kLineLimit + 2];
@@ -197,8 +214,8 @@ int detabFile(const char *name, const char *outName) {
     printx("<file>%s<def>\n", skipDotBackslash(name));
     return 0;
   }
-  bool apply = gOptions.assumeYes;
-  if (apply && refuseReadOnly(target)) return 9;
+  bool apply = gOptions.assumeYes && !gOptions.simulate;
+  if (int rc = apply ? refuseRewrite(target) : 0) return rc;
   if (apply && outName && createParentDirs(outName)) return 9;
   gStatusLine.set("detab", target, nullptr, 0);
   FileRewrite rewrite;
@@ -244,22 +261,24 @@ int entabFile(const char *name, const char *outName) {
   gOptions.filesCounted++;
   gOptions.tool.tabFiles++;
   printf("entab: %s\n", name);
-  bool apply = gOptions.assumeYes;
-  if (apply && refuseReadOnly(target)) return 9;
-  FileRewrite rewrite;
-  FILE *out = apply ? rewrite.open(target, "wb") : nullptr;
-  if (apply && !out) return printError("cannot overwrite %s\n", target) + 9;
-  OutputBuffer written(out);
-  FileLines lines(input.file, input.size);
-  const char *line;
-  int64_t length;
-  while (lines.next(&line, &length)) {
-    gOptions.tool.tabsReplaced += entabLine(line, length, out ? &written : nullptr);
-    written.text(lines.ending);
+  int64_t tabs = entabInput(name, &input, nullptr);
+  if (tabs < 0) return 9;
+  bool apply = gOptions.assumeYes && !gOptions.simulate && tabs > 0;
+  if (!apply) {
+    gOptions.tool.tabsReplaced += tabs;
+    return 0;
   }
+  if (int rc = refuseRewrite(target)) return rc;
+  FileRewrite rewrite;
+  FILE *out = rewrite.open(target, "wb");
+  if (!out) return printError("cannot overwrite %s\n", target) + 9;
+  rewind(input.file);
+  OutputBuffer written(out);
+  tabs = entabInput(name, &input, &written);
+  if (tabs < 0) return 9;
   written.flush();
-  if (lines.failed()) return printError("cannot read: %s\n", name) + 9;
   input.close();
-  if (apply && rewrite.commit()) return printError("cannot overwrite %s\n", target) + 9;
+  if (rewrite.commit()) return printError("cannot overwrite %s\n", target) + 9;
+  gOptions.tool.tabsReplaced += tabs;
   return 0;
 }

@@ -8,10 +8,12 @@
 #include <initializer_list>
 
 #include "core/chain_commands.h"
+#include "core/binary_text.h"
 #include "core/coi.h"
 #include "core/command_chain.h"
 #include "core/console.h"
 #include "core/file_helpers.h"
+#include "core/file_rewrite.h"
 #include "core/general_options.h"
 #include "core/md5.h"
 #include "core/options.h"
@@ -22,7 +24,6 @@
 #include "core/status_line.h"
 #include "core/strings.h"
 #include "toolcmd/coi_close_guard.h"
-#include "toolcmd/file_rewrite.h"
 #include "toolcmd/filter_entries.h"
 #include "toolcmd/filter_line.h"
 #include "toolcmd/filter_processing.h"
@@ -72,7 +73,7 @@ struct FilterRun {
   int postCountdown = 0;
   bool headerPrinted = false;
   bool fileChanged = false;
-  bool unwritable = false;  // the file holds lines the reader split
+  bool unwritable = false;  // the file holds lines the reader split, or binary bytes
   bool snapMode = false;
   bool pendingName = false;
   char fileName[300] = "";
@@ -243,6 +244,7 @@ bool readLine(FilterRun &run, FILE *input, StringPipe *pipe) {
     int length = run.item->readLine(gFilterLine, kFilterLineSize);
     if (length <= 0) return false;
     if (length >= kPieceLength && gFilterLine[length - 1] != '\n') run.unwritable = true;
+    if (gFilterOptions.write && isBinaryContent(gFilterLine, length)) run.unwritable = true;
   } else {
     bool binary = false;
     if (readBufferedLine(gFilterLine, kFilterLineSize, input, &binary) <= 0) return false;
@@ -333,6 +335,7 @@ int rewriteFile(FilterRun &run, const char *target, bool explicitTarget) {
   gStatusLine.setInfo("% 5d changes", run.changes);
   gStatusLine.set("write", target, nullptr, 2);
   if (gOptions.simulate) return 0;
+  if (int refused = refuseRewrite(target)) return refused;
   if (explicitTarget && createParentDirs(target)) return 9;
   FileRewrite rewrite;
   FILE *out = rewrite.open(target, "w");

@@ -8,10 +8,13 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "core/binary_text.h"
 #include "core/coi.h"
 #include "core/md5.h"
+#include "core/options.h"
 #include "core/printers.h"
 #include "core/strings.h"
+#include "core/wide_paths.h"
 
 int hexToBytes(const char *text, unsigned char *out, int wanted) {
   int done = 0;
@@ -24,16 +27,31 @@ int hexToBytes(const char *text, unsigned char *out, int wanted) {
   return text[0] || done < wanted ? 3 : 0;
 }
 
+void ContentScan::add(const char *bytes, int64_t length) {
+  for (int64_t i = 0; i < length && headLength < 2; i++) {
+    head[headLength++] = bytes[i];
+    binary = binary || (headLength == 2 && isBinaryContent(head, 2));
+  }
+  binary = binary || isBinaryContent(bytes, length, false);
+  zero = zero || memchr(bytes, 0, static_cast<size_t>(length));
+  tabs = tabs || memchr(bytes, '\t', static_cast<size_t>(length));
+}
+
+int skipBinaryFile(const char *name, bool zeroByte) {
+  gOptions.tool.skippedBinaries++;
+  return printWarning("[nopre] skip: %s - %s\n", name, zeroByte ? "text contains null byte(s)" : "binary file") + 5;
+}
+
 int checkArgCount(int present, int needed) {
   if (present >= needed) return 0;
   return printError("missing arguments. type \"pxk\" without parms for help.\n") + 9;
 }
 
 bool canWriteFile(const char *name) {
-  FILE *file = fopen(name, "wb");
+  FILE *file = openFile(name, "wb");
   if (!file) return false;
   fclose(file);
-  return DeleteFileA(name) != 0;
+  return deleteFile(name);
 }
 
 const char *toBackslashCopy(const char *text) {

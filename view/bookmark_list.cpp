@@ -129,7 +129,11 @@ int View::selectBookmark(int index, bool withFileContext, bool saveBefore) {
     state.remark = 0;
     const char *spot = entry->spotText + strspn(entry->spotText, " ");
     if (entry->remark) {
-      if (index == gBookmarkIndex && getTickCount64() - lastBookmarkClick < 400)
+      // The second click of a double click on a remark edits it; a third starts anew.
+      int64_t now = getTickCount64();
+      bool second = index == gBookmarkIndex && now - lastBookmarkClick < 400;
+      lastBookmarkClick = second ? -1 : now;
+      if (second)
         openRemarkEditor(this, &gBookmarkList.slots[index]);
       else
         showMessageF("%.4056s", spot);

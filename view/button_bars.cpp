@@ -15,6 +15,7 @@
 #include "view/reload_modes.h"
 #include "view/status_lines.h"
 #include "view/view.h"
+#include "view/view_operations.h"
 #include "view/view_state.h"
 
 uint8_t gReserveFullBar;
@@ -23,14 +24,17 @@ namespace {
 
 const int kNamedStep = 44;
 // The free room behind the find mask from which the full bar also shows the open and
-// load-clipboard buttons: they widen it by up to two steps.
-const int kRoomForLoadButtons = 440;
+// load-clipboard buttons: they widen it by up to three steps.
+const int kRoomForLoadButtons = 484;
 // What a bar takes from the view's right edge, the controls left of it included: a bar is
 // drawn only where it fits whole (the file list switch, the filter switch, the hit arrows and
 // the hit counter lie left of it).
 const int kNavigationSpan = 11 + 22 + 35 + 5 + 62 + 14;
 const int kFullBarSpan = 10 + 7 * kNamedStep + kNavigationSpan;
 const int kCompactBarSpan = 6 + 2 * 35 + kNavigationSpan;
+// The cells a bar leaves behind the find mask for the status text (" - 640 hits."): a bar
+// that would take them is not drawn, so that the text before it stays readable.
+const int kStatusCells = 12;
 
 int backSprite(const PaintFrame &frame) { return frame.backPossible ? 44 : 38; }
 int forwardSprite(const PaintFrame &frame) { return frame.forwardPossible ? 45 : 39; }
@@ -148,7 +152,8 @@ int paintFullBar(View *view, const PaintFrame &frame, int y, bool ops, bool star
   x -= kNamedStep;
   if (rfocus) view->drawNamedButton("rfocus", false, dc, x, y2, view->button(kButtonRfocus), 40);
   for (const Named &named : {Named{"clear", false, kButtonClearPath}, Named{"pathup", false, kButtonPathUp},
-                             Named{"local", false, kButtonLocal}}) {
+                             Named{"local", false, kButtonLocal},
+                             Named{"ukeys", gOneClickSearchAll != 0, kButtonUserKeys}}) {
     x -= kNamedStep;
     view->drawNamedButton(named.name, named.pressed, dc, x, y2, view->button(named.id), 40);
   }
@@ -268,12 +273,13 @@ void paintButtonBars(View *view, const PaintFrame &frame) {
   bool wide = view->isWiderThanTwoThirds() || columns >= 80;
   int rowY = frame.topMargin + 4 + (view->rows - 2) * cellHeight;
   int x = 0, y = 3;
-  if (room >= 350 && cellHeight > 0 && wide && frame.width >= kFullBarSpan) {
+  int text = kStatusCells * cellWidth;
+  if (room >= kFullBarSpan + text && cellHeight > 0 && wide) {
     if (ops || star) gReserveFullBar = 1;
-    bool roomy = room >= kRoomForLoadButtons && frame.width >= kFullBarSpan + 2 * kNamedStep;
+    bool roomy = room >= kRoomForLoadButtons && room >= kFullBarSpan + 3 * kNamedStep + text;
     x = paintFullBar(view, frame, rowY, ops, star, roomy) - 11;
     y = rowY + 4;
-  } else if (room >= 110 && cellHeight > 0 && columns >= 40 && frame.width >= kCompactBarSpan) {
+  } else if (room >= kCompactBarSpan + text && cellHeight > 0 && columns >= 40) {
     x = paintCompactBar(view, frame, rowY, star) - 5;
     y = rowY + 3;
   }

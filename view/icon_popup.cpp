@@ -16,6 +16,8 @@ const int kSiteIconPopup = 23107;
 const int kHintMs = 3000;
 const int kHintsPerRun = 3;
 const int kTipDelayMs = 600;
+const int kEditSprite = 29;  // "edit text in external editor", shown only with one set
+const int kEditCode = 206;
 
 int gClickHints, gNoResultHints;
 
@@ -40,7 +42,7 @@ void IconItem::place(int px, int py, int sprite) {
 }
 
 const char *iconTip(int sprite) {
-  if (sprite == 29 && configGetBool(kSettingPopupExtEditor)) return "edit text\nin external editor";
+  if (sprite == kEditSprite && configGetBool(kSettingPopupExtEditor)) return "edit text\nin external editor";
   const SpriteRect *piece = spriteTable(sprite);
   return piece ? piece->tip : "";
 }
@@ -132,7 +134,9 @@ void IconPopup::layOutSelection(int b) {
   int w = spriteWidth(left);
   if (!place(left, c - w / 2 - w - gap, b - 22)) return;
   if (!place(9, c - spriteWidth(9) / 2 - 24, b + 30)) return;
-  place(8, c - spriteWidth(8) / 2 + 24, b + 30);
+  if (!place(8, c - spriteWidth(8) / 2 + 24, b + 30)) return;
+  // Editing is offered only where it can happen: in the external editor, when one is set.
+  if (configGetBool(kSettingPopupExtEditor)) place(kEditSprite, c + 24, b - 66);
 }
 
 void IconPopup::layOutLocation(int a, int b) {
@@ -250,7 +254,8 @@ void IconPopup::paint(HDC dc) {
 int IconPopup::hitTest(int x, int y, bool keepOpen) {
   int code = 0;
   for (int i = 0; i < itemCount && !code; i++)
-    if (items[i].x >= 1 && items[i].contains(x, y)) code = kind * 100 + i;
+    if (items[i].x >= 1 && items[i].contains(x, y))
+      code = items[i].spriteId == kEditSprite ? kEditCode : kind * 100 + i;
   if (!keepOpen) close(kSiteIconPopup);
   return code;
 }
@@ -311,19 +316,16 @@ int IconPopup::execute(View *view, int code, int openMode) {
     case 203: view->selectionAction(false, false, 'w', 0); break;
     case 204: view->selectionAction(false, false, 'c', 0); break;
     case 205: view->selectionAction(false, false, 'c', kJoinLines); break;
-    case 206:
+    case kEditCode: {
       view->mouseX = openX;
       view->mouseY = openY2;
-      if (configGetBool(kSettingPopupExtEditor)) {
-        TextBlock *block = nullptr;
-        view->fileAtMouse(view->mouseX, view->mouseY, &block);
-        view->onCtrlE();
-      } else {
-        runViewAction(view, kActionEditorAutoSave);
-      }
+      TextBlock *block = nullptr;
+      view->fileAtMouse(view->mouseX, view->mouseY, &block);
+      view->onCtrlE();
       view->clearWordSelection();
       view->recomposeAndRepaint(kSiteIconPopup);
       break;
+    }
     case 301: view->setPathMask("", false); break;
     case 302:
       if (openMode <= 300)

@@ -16,6 +16,7 @@
 #include "store/busy_mode.h"
 #include "view/interaction_state.h"
 #include "view/view.h"
+#include "view/view_hooks.h"
 #include "view/view_operations.h"
 #include "view/window_classes.h"
 
@@ -91,17 +92,6 @@ int MasterFrame::setArea(int x, int y, int w, int h, int extra, bool exactHeight
   return 0;
 }
 
-// Reads up to max colon-separated decimal numbers; answers how many there were.
-static int readColonNumbers(const char *text, int *values, int max) {
-  int count = 0;
-  for (const char *p = text; p && count < max; count++) {
-    values[count] = (int)strtol(p, nullptr, 10);
-    p = strchr(p, ':');
-    if (p) p++;
-  }
-  return count;
-}
-
 int MasterFrame::setAreaFromText(const char *text) {
   int v[5] = {0, 0, 0, 0, 20};
   if (readColonNumbers(text, v, 5) < 4) return 9;
@@ -111,6 +101,7 @@ int MasterFrame::setAreaFromText(const char *text) {
 int MasterFrame::setSpaceFromText(const char *text) {
   int v[4] = {20, 20, 20, 20};
   int n = readColonNumbers(text, v, 4);
+  if (n < 1) return 9;
   int top = 20, right = 20, bottom = 20, left = 20;
   if (n == 1) top = right = bottom = left = v[0];
   if (n == 2) top = bottom = v[0], left = right = v[1];
@@ -468,6 +459,9 @@ LRESULT MasterFrame::onMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_MENUSELECT:
       gMenuSelectTick = getTickCount64();
+      return 0;
+    case WM_ENDSESSION:
+      if (wParam) gViewHooks.saveAtSessionEnd();
       return 0;
     default:
       return DefWindowProcA(hwnd, message, wParam, lParam);

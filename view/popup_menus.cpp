@@ -17,7 +17,7 @@ const char kAppendFolderTip[] =
 
 const LoadEntryText kLoadEntries[kLoadMenuEntries] = {
     {"load all text from a folder", "load folder",
-     "You may also right click on Open, press CTRL+O,\nor drag+drop folders from explorer. @(10)"},
+     "You may also right click on Open,\nor drag+drop folders from explorer. @(10)"},
     {"load text from a single file", "load file", "Use this if the folder dialog cannot select a file."},
     {"load text from http:// URL", "load URL",
      "May require a \"proxy\" entry in the config file.\nYou may drag+drop URLs from Firefox."},

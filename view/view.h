@@ -563,6 +563,9 @@ struct View {
   bool updateNetLog();
   void runSearchStep();
   void runSearch(bool noYield);
+  // The hit count and the path statistics of the masks again over the text as it is now,
+  // the view staying where it is.
+  void recountSearch();
   void setCurrentHit(int line);
   void showFirstMatchingFile(bool repaintNow);
 

@@ -28,7 +28,7 @@
 #include "view/view_operations.h"
 
 uint8_t gShowEmptyBookmarkSets;
-char gInfoPageAddress[200] = "https://tarnwell.example/";
+char gInfoPageAddress[200] = "https://tarnwell.example.org/";
 
 namespace {
 
@@ -334,7 +334,7 @@ int clickViewButton(View *view, int id, bool right, int x, int y) {
         view->repaint(0);
       }
       break;
-    case kButtonIntro: view->openZipFile(0, nullptr); break;
+    case kButtonIntro: view->openZipFile(8, nullptr); break;
     case kButtonNextResult:
     case kButtonNextResult2: view->findNext(); break;
     case kButtonPreviousResult:
@@ -398,12 +398,8 @@ void toggleTraceMode(View *view) {
 
 void pressEventLog(View *view, bool right) {
   if (right) {
-    const char *text = gMessageHistoryText;
-    bool snapshot = text != nullptr;
-    if (!snapshot) text = messageHistoryText();
-    gClipboardHolder.copyText(text);
-    view->showBlueMessage(snapshot ? "recent log snapshot copied to clip." : "log copied to clipboard.", false,
-                          false);
+    gClipboardHolder.copyText(messageHistoryText());
+    view->showBlueMessage("log copied to clipboard.", false, false);
   } else if (gCtrlDown) {
     return toggleTraceMode(view);
   } else if (gShiftDown && gOverlayPin == 2) {

@@ -128,10 +128,4 @@ void clipboardStatsText(char *buffer, int size);
 // A tooltip text that begins with ":code:" names the code page in use after the rest.
 const char *tooltipText(const char *text);
 
-// Operations of the text editor that the icon pop-up starts but that are not built yet. Each
-// stands in view_buttons_pending.cpp, where it does nothing and answers 1, until the editor
-// provides it.
-enum ViewAction { kActionEditorAutoSave };
 
-struct View;
-int runViewAction(View *view, ViewAction action, int a = 0, int b = 0, int c = 0);

@@ -21,6 +21,10 @@ struct ViewHooks {
   const char *(*chooseFile)(View *view, const char *title);
   // The system's save-file dialog preset with a name; false when none was chosen.
   bool (*chooseSaveFile)(HWND owner, const char *title, const char *preset, char *path, int size);
+  // The settings and bookmarks of the run saved as the program ends (attended: failures are
+  // shown), and once as the Windows session ends.
+  int (*saveSession)(View *view, bool attended);
+  void (*saveAtSessionEnd)();
 };
 
 extern ViewHooks gViewHooks;

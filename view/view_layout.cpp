@@ -11,7 +11,11 @@
 
 int View::textColumns() const {
   if (!cellWidth) return 80;
-  return (innerW - (isWideLayout() ? 50 : 30)) / cellWidth;
+  int columns = (innerW - (isWideLayout() ? 50 : 30)) / cellWidth;
+  // Beside a shown bookmark list the rows end three cells before it, as the painter ends them.
+  int besideList = (bookColumnLeft - textLeft) / cellWidth - 3;
+  if (isBookmarkListShown() && bookColumnLeft > textLeft && besideList > 4 && besideList < columns) return besideList;
+  return columns;
 }
 
 bool View::isWideLayout() const {

@@ -160,6 +160,9 @@ HGDIOBJ paintTextRows(View *view, const PaintFrame &frame) {
     bool besideList = r > 0 && listShown && y < view->bookListBottom;
     if (besideList && view->textOverBookmarks) clip = view->bookColumnLeft - cellWidth;
     int cells = rowCells(view, frame, r == 0 || r >= rows - 2 ? narrow : wide, text, besideList);
+    // The mask rows end before the button bar and the controls beside it.
+    if (r >= rows - 2 && view->maskRowLimit > left)
+      cells = std::min(cells, (view->maskRowLimit - left) / cellWidth);
     view->drawCachedRow(frame.dc, view->cacheDc, font, view->state.topLine + r, left, y, 0, cellHeight, cells, clip,
                         text, view->screen.attrRows[r], true, rowTypeOf(view, r, header));
   }

@@ -12,6 +12,7 @@ struct TextSet;
 const int kFindMaskSize = 304;  // find mask with its terminating zero
 const int kPathMaskSize = 300;
 const int kBookmarkTextSize = 500;
+const int kBookmarkNameSize = 4096;
 const int kSpotTextSize = 510;
 const int kDensitySlots = 2012;
 const int kHistorySlots = 19;
@@ -53,6 +54,9 @@ struct ViewState {
   uint8_t ignoreSearch;
   uint8_t valid;
   uint8_t relocateFailed;
+  // A bookmark that was not placed keeps the file name it came with (its line stays in
+  // lineInFile), to be saved as it came, not as the place it was parked on.
+  char lostFile[kBookmarkNameSize];
 
   char *findMask() { return findExpr.text; }
   const char *findMask() const { return findExpr.text; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -370,4 +371,61 @@ TEST_F(LoaderTest, ALoadGivesUpWhenAnotherViewStaysInItsMessages) {
   EXPECT_TRUE(logHas("... loading cancelled."));
   EXPECT_EQ(0, gBusyKind.load());  // the program is not left in busy mode
   EXPECT_EQ(0, gTextSet.blockCount);
+}
+
+namespace {
+
+std::wstring wideOf(const std::string &text) {
+  std::wstring wide(text.size() + 1, L'\0');
+  wide.resize(MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size())) - 1);
+  return wide;
+}
+
+// A file made by its wide name (the long form reaches any depth), holding one line.
+void writeWide(const std::wstring &path, const std::string &line) {
+  HANDLE file = CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  DWORD written;
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+}  // namespace
+
+// Names the code page cannot hold beside their look-alikes, and a folder deeper than 260
+// characters: every file loads under its own name with its own text, or is named as skipped.
+TEST_F(LoaderTest, LookAlikeNamesAndDeepFoldersLoadAsThemselves) {
+  std::string root = testTempPath("load_names");
+  std::wstring wideRoot = wideOf(root);
+  CreateDirectoryW(wideRoot.c_str(), nullptr);
+  writeWide(wideRoot + L"\\Omega.txt", "latin omega\n");
+  writeWide(wideRoot + L"\\\u03a9mega.txt", "greek omega\n");
+  writeWide(wideRoot + L"\\\u65e5\u672c\u8a9e.txt", "japanese\n");
+  std::wstring deep = wideRoot;
+  while (deep.size() < 300) {
+    deep += L"\\" + std::wstring(50, L'f');
+    CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr);
+  }
+  writeWide(deep + L"\\deep.txt", "deep text\n");
+  clearMessageLog();
+  HostMessageCallback saved = gHostMessageCallback;
+  gHostMessageCallback = libraryMessageCallback;  // as start-up does: library lines reach the log
+  ASSERT_EQ(0, view->loadTexts(root.c_str(), 0, nullptr));
+  gHostMessageCallback = saved;
+  char deepName[1000];
+  WideCharToMultiByte(CP_ACP, 0, (deep + L"\\deep.txt").c_str(), -1, deepName, sizeof deepName, nullptr, nullptr);
+  std::vector<std::string> expected = {root + "\\Omega.txt", deepName};
+  std::vector<std::string> texts = {"latin omega ", "deep text "};
+  for (const char *escaped : {"<U+03A9>mega.txt", "<U+65E5><U+672C><U+8A9E>.txt"})
+    EXPECT_EQ(1, countLog((std::string("name outside the code page, skipped: ") + root + "\\" + escaped).c_str()))
+        << escaped;
+  std::vector<std::string> names = blockNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(expected, names);
+  for (int i = 1; i < gTextSet.blockCount; i++) {
+    TextBlock *block = gTextSet.blockAt(i);
+    size_t at = std::find(expected.begin(), expected.end(), block->name()) - expected.begin();
+    ASSERT_LT(at, texts.size()) << block->name();
+    EXPECT_STREQ(texts[at].c_str(), block->line(2)) << block->name();
+  }
 }

@@ -59,7 +59,11 @@ class SetupDialogTest : public ::testing::Test {
 };
 
 // The saving switches are set by keyword only and have no control.
-bool hasControl(int id) { return id != kSettingSaveConfigOnExit && id != kSettingSaveConfigOnCtrlS; }
+// The two save switches have none, nor the unlabelled switch 246 and its text 247, which
+// switch nothing: no check box without a label is offered.
+bool hasControl(int id) {
+  return id != kSettingSaveConfigOnExit && id != kSettingSaveConfigOnCtrlS && id != 246 && id != 247;
+}
 
 TEST_F(SetupDialogTest, EveryRowHasItsControlShownOnItsOwnPage) {
   int pagesSeen = 0;

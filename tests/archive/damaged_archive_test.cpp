@@ -237,3 +237,65 @@ TEST_F(DamagedArchiveTest, CraftedArchivesLoadWholeNamesAndNoForeignBytes) {
     }
   }
 }
+
+// Archives an attacker or an unusual tool made: exactly the entries named load, each with its
+// own text, and exactly the lines given appear, each once.
+TEST_F(DamagedArchiveTest, AttackedArchivesLoadEveryEntryWholeOrNameIt) {
+  struct AttackCase {
+    const char *archive;
+    std::vector<Entry> loaded;
+    std::vector<std::string> lines;  // warnings, "%s" standing for the archive's path
+  };
+  const std::string longName = std::string(259, 'd');
+  const AttackCase cases[] = {
+      {"pax_lf.tar", {{"before.txt", ""}, {"victim.txt", ""}, {"after.txt", ""}}, {"bad extended header record at byte 1536, skipped: %s"}},
+      {"pax_bad.tar",
+       {{"before.txt", ""}, {"e0.txt", ""}, {"e1.txt", ""}, {"e2.txt", ""}, {"e3.txt", ""}, {"g.txt", "text of e4.txt"},
+        {"e5.txt", ""}, {"after.txt", ""}},
+       {"bad extended header record at byte 1536, skipped: %s", "bad extended header record at byte 3584, skipped: %s",
+        "bad extended header record at byte 5632, skipped: %s", "bad extended header record at byte 7680, skipped: %s",
+        "bad extended header record at byte 9728, skipped: %s", "bad extended header record at byte 11776, skipped: %s"}},
+      {"pax_size.tar", {{"before.txt", ""}, {"sized.txt", ""}, {"after.txt", ""}}, {}},
+      {"base256.tar", {{"b256.txt", ""}, {"after.txt", ""}}, {}},
+      {"sparse_gnu.tar", {{"a.txt", ""}, {"z.txt", ""}}, {"sparse file, not read: %s\\\\sparse.bin"}},
+      {"sparse_pax.tar", {{"a.txt", ""}, {"z.txt", ""}}, {"sparse file, not read: %s\\\\sparse.bin"}},
+      {"links.tar", {{"before.txt", ""}, {"after.txt", ""}},
+       {"link, not read: %s\\\\sym -> before.txt", "link, not read: %s\\\\hard -> before.txt",
+        "entry of type '6', not read: %s\\\\pipe"}},
+      {"noname.tar", {{"before.txt", ""}, {"after.txt", ""}}, {"entry without a name at byte 1024, skipped: %s"}},
+      {"DATA.TAR", {}, {"cannot read archive: %s"}},
+      {"overlap.zip", {{"a.txt", ""}}, {"local header belongs to a.txt, skipping: b.txt within %s"}},
+      {"overlap_first.zip", {{"a.txt", ""}}, {"local header belongs to a.txt, skipping: b.txt within %s"}},
+      {"spelling.zip", {{"a.txt", ""}, {"after.txt", ""}}, {"mismatching local name A.TXT, loading as a.txt within %s"}},
+      {"cut_names.zip", {{longName, "text of 1.txt"}, {longName, "text of 2.txt"}},
+       {"name cut to 259 bytes: " + longName + " within %s", "name cut to 259 bytes: " + longName + " within %s"}},
+      {"zip64_entry.zip", {{"before.txt", ""}, {"after.txt", ""}}, {"zip64 entry, not read: big.bin within %s"}},
+      {"fake_end.zip", {{"fake.txt", ""}},
+       {"end record inside the archive comment hides another, the entries may not be the archive's own: %s"}},
+  };
+  for (const AttackCase &c : cases) {
+    SCOPED_TRACE(c.archive);
+    std::string path = fixturePath(c.archive);
+    MessageCapture messages;
+    TextSet set;
+    Names expectedNames;
+    for (const Entry &e : c.loaded) expectedNames.push_back(e.name);
+    EXPECT_EQ(expectedNames, load(path, &set));
+    for (int b = 1; b < set.blockCount && b - 1 < (int)c.loaded.size(); b++) {
+      const Entry &e = c.loaded[b - 1];
+      EXPECT_EQ((e.firstLine.empty() ? "text of " + e.name : e.firstLine) + " ", set.blockAt(b)->line(2));
+    }
+    std::vector<std::string> expected;
+    for (const std::string &line : c.lines) {
+      char text[1000];
+      snprintf(text, sizeof text, line.c_str(), path.c_str());
+      expected.push_back(text);
+    }
+    std::vector<std::string> got;
+    for (const MessageCapture::Message &m : MessageCapture::messages()) {
+      EXPECT_EQ(2, m.kind) << m.text;
+      got.push_back(m.text);
+    }
+    EXPECT_EQ(expected, got);
+  }
+}

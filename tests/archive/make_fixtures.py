@@ -354,6 +354,125 @@ def write_hostile_archives(out):
             z.writestr('e%05d.txt' % i, b'%d\n' % i)
 
 
+def tar_block(name, kind, size, link=b'', size_field=None):
+    """One ustar header block with its checksum; size_field replaces the octal size."""
+    header = bytearray(512)
+    header[0:len(name)] = name
+    header[100:108] = b'0000644\0'
+    header[108:116] = header[116:124] = b'0000000\0'
+    header[124:136] = size_field if size_field is not None else b'%011o\0' % size
+    header[136:148] = b'%011o\0' % 1000000000
+    header[156:157] = kind
+    header[157:157 + len(link)] = link
+    header[257:265] = b'ustar\x0000'
+    header[148:156] = b' ' * 8
+    header[148:156] = b'%06o\0 ' % sum(header)
+    return bytes(header)
+
+
+def tar_entry(name, data, kind=b'0', **fields):
+    """A header and its data blocks; fields go to tar_block."""
+    return tar_block(name, kind, len(data), **fields) + data + bytes(-len(data) % 512)
+
+
+def text_entry(name):
+    data = b'text of ' + name + b'\n'
+    return tar_entry(name, data)
+
+
+def write_attack_archives(out):
+    """Archives an attacker or an unusual tool makes: each loads its sound entries whole, under
+    their own names, and names what it passes over. Each entry's first line is "text of <name>"."""
+    def text(name):
+        return b'text of ' + name + b'\n'
+
+    def write(name, data):
+        with open(os.path.join(out, name), 'wb') as f:
+            f.write(bytes(data))
+
+    end = bytes(1024)
+    write('pax_lf.tar', text_entry(b'before.txt') + tar_entry(b'PaxHeaders/x', b'\n1 path=x.txt\n', b'x') +
+          text_entry(b'victim.txt') + text_entry(b'after.txt') + end)
+    # Each bad record stands in a header of its own, before an entry named by its header.
+    bad = (b'path=y.txt\n', b' 15 path=y.txt\n', b'2 path=y.txt\n', b'99 path=y.txt\n',
+           b'14 pathyy.txt\n14 path=g.txt\n', b'14 path=y.txtX')
+    data = text_entry(b'before.txt')
+    for i, records in enumerate(bad):
+        data += tar_entry(b'PaxHeaders/e', records, b'x') + text_entry(b'e%d.txt' % i)
+    write('pax_bad.tar', data + text_entry(b'after.txt') + end)
+    sized = text(b'sized.txt') + b'more\n' * 100
+    write('pax_size.tar', text_entry(b'before.txt') +
+          tar_entry(b'PaxHeaders/s', b'%d size=%d\n' % (9 + len(str(len(sized))), len(sized)), b'x') +
+          tar_block(b'sized.txt', b'0', 0) + sized + bytes(-len(sized) % 512) + text_entry(b'after.txt') + end)
+    b256 = text(b'b256.txt')
+    write('base256.tar', tar_entry(b'b256.txt', b256, size_field=b'\x80' + len(b256).to_bytes(11, 'big')) +
+          text_entry(b'after.txt') + end)
+    write('links.tar', text_entry(b'before.txt') + tar_entry(b'sym', b'', b'2', link=b'before.txt') +
+          tar_entry(b'hard', b'', b'1', link=b'before.txt') + tar_entry(b'pipe', b'', b'6') +
+          text_entry(b'after.txt') + end)
+    write('noname.tar', text_entry(b'before.txt') + tar_entry(b'', b'hello\n') + text_entry(b'after.txt') + end)
+
+    # Sparse files from the real tool: the old GNU header with an extension block, and pax.
+    sparse_dir = os.path.join(out, 'sparse_src')
+    os.makedirs(sparse_dir, exist_ok=True)
+    for name in ('a.txt', 'z.txt'):
+        with open(os.path.join(sparse_dir, name), 'wb') as f:
+            f.write(text(name.encode()))
+    with open(os.path.join(sparse_dir, 'sparse.bin'), 'wb') as f:
+        for i in range(9):
+            f.seek(i * 65536)
+            f.write(b'data %d\n' % i)
+        f.truncate(9 * 65536 + 4096)
+    for name, form in (('sparse_gnu.tar', 'gnu'), ('sparse_pax.tar', 'posix')):
+        subprocess.run(['tar', '--sparse', '--format=' + form, '-cf', os.path.join(out, name), '-C', sparse_dir,
+                        'a.txt', 'sparse.bin', 'z.txt'], check=True)
+
+    # A tar whose name's case sends it to the zip engine, with a zip stored inside.
+    inner = io.BytesIO()
+    with zipfile.ZipFile(inner, 'w') as z:
+        z.writestr('secret.txt', text(b'secret.txt'))
+    write('DATA.TAR', text_entry(b'readme.txt') + tar_entry(b'inner.zip', inner.getvalue()) + end)
+
+    # Central records whose local header is another entry's, or named another way.
+    def entries(*names):
+        return [(n, 0, 0, text(n), text(n)) for n in names]
+    for name, order in (('overlap.zip', (b'a.txt', b'b.txt')), ('overlap_first.zip', (b'b.txt', b'a.txt'))):
+        data = zip_bytes(entries(*order))
+        headers = central_headers(data)
+        a_offset = struct.unpack_from('<I', data, headers[order.index(b'a.txt')] + 42)[0]
+        struct.pack_into('<I', data, headers[order.index(b'b.txt')] + 42, a_offset)
+        write(name, data)
+    data = zip_bytes(entries(b'a.txt', b'after.txt'))
+    data[30:35] = b'A.TXT'
+    write('spelling.zip', data)
+    long_names = [b'd' * 290 + b'1.txt', b'd' * 290 + b'2.txt']
+    write('cut_names.zip', zip_bytes([(n, 0, 0, text(n[-5:]), text(n[-5:])) for n in long_names]))
+
+    # A central record with saturated sizes and its zip64 extra field.
+    data = zip_bytes(entries(b'before.txt', b'big.bin', b'after.txt'))
+    at = central_headers(data)[1]
+    size = len(text(b'big.bin'))
+    extra = struct.pack('<HHQQ', 1, 16, size, size)
+    struct.pack_into('<II', data, at + 20, 0xFFFFFFFF, 0xFFFFFFFF)
+    struct.pack_into('<H', data, at + 30, len(extra))
+    name_end = at + 46 + len(b'big.bin')
+    data[name_end:name_end] = extra
+    end_at = len(data) - 22
+    struct.pack_into('<I', data, end_at + 12, struct.unpack_from('<I', data, end_at + 12)[0] + len(extra))
+    write('zip64_entry.zip', data)
+
+    # An end record in the archive comment, with a directory of its own there, hides the real one.
+    real = zip_bytes(entries(b'real.txt'))
+    fake = zip_bytes(entries(b'fake.txt'))
+    comment_at = len(real)
+    fake_central = central_headers(fake)[0]
+    struct.pack_into('<I', fake, fake_central + 42, comment_at)
+    fake_end = len(fake) - 22
+    struct.pack_into('<I', fake, fake_end + 16, comment_at + fake_central)
+    struct.pack_into('<H', real, len(real) - 2, len(fake))
+    write('fake_end.zip', real + fake)
+
+
 def add_tar_file(archive, name, data, mtime=1000000000):
     info = tarfile.TarInfo(name)
     info.size = len(data)
@@ -451,6 +570,7 @@ def main():
     write_reader_zips(out, small)
     write_damaged_archives(out)
     write_hostile_archives(out)
+    write_attack_archives(out)
 
     with zipfile.ZipFile(os.path.join(out, 'stored.zip'), 'w', zipfile.ZIP_STORED) as z:
         z.comment = b'archive comment'

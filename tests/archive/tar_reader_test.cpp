@@ -285,6 +285,13 @@ TEST(TarReader, ParsesOctalFields) {
                {"123", 2, 10}};
   for (const Case &c : cases)
     EXPECT_EQ(c.value, parseOctal(c.field, c.width)) << c.field;
+  // Sizes of 8 GB and more in base 256; negative and overflowing values are refused.
+  const Case numbers[] = {{"00000001750 ", 12, 1000},
+                          {"\x80\0\0\0\0\0\0\x02\0\0\0\0", 12, 8589934592LL},
+                          {"\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff", 12, -1},
+                          {"\x81\0\0\0\0\0\0\0\0\0\0\0", 12, -1}};
+  for (const Case &c : numbers)
+    EXPECT_EQ(c.value, parseNumber(c.field, c.width)) << c.value;
 }
 
 TEST(TarReader, ReadsAnyOtherNameAsOneStream) {
@@ -389,3 +396,87 @@ TEST(TarDisk, NameMatchingAndArchiveNames) {
 }
 
 } // namespace
+
+namespace {
+
+// A tar of before.txt, the blocks given, mid.txt and after.txt, held in memory.
+Bytes aroundGoodEntries(const Bytes &middle) {
+  Bytes tar;
+  addEntry(tar, "before.txt", '0', Bytes(700, 'b'));
+  tar.insert(tar.end(), middle.begin(), middle.end());
+  addEntry(tar, "mid.txt", '0', Bytes(300, 'm'));
+  addEntry(tar, "after.txt", '0', Bytes(900, 'a'));
+  endTar(tar);
+  return tar;
+}
+
+// Random text around good records: digits, blanks, line feeds, keys and values.
+Bytes randomRecords(uint32_t &seed) {
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  static const char *const pieces[] = {"30 path=renamed/x.txt\n", "15 size=", "\n", " ", "=", "path",
+                                       "linkpath=t", "GNU.sparse.", "99999999999999999999 ", "0 ", "12 ",
+                                       "7 a=b\n", "\0", "size=300\n"};
+  Bytes records;
+  for (uint32_t n = next(12); n > 0; n--) {
+    if (next(3) == 0) {
+      records.push_back((uint8_t)next(256));
+    } else {
+      const char *piece = pieces[next(sizeof pieces / sizeof *pieces)];
+      records.insert(records.end(), piece, piece + (piece[0] ? strlen(piece) : 1));
+    }
+  }
+  return records;
+}
+
+}  // namespace
+
+// Thousands of random extended headers and damaged headers between good entries: the reader
+// never reads or writes outside its buffers, hands out whole entries only, and the good
+// neighbours load whole.
+TEST(TarReader, FuzzedHeadersNeverHurtTheirNeighbours) {
+  LimitScope limit(1 << 20);
+  LogCapture log;
+  uint32_t seed = 41;
+  for (int round = 0; round < 4000; round++) {
+    Bytes middle;
+    bool paxRound = round % 2 == 0;
+    if (paxRound) {
+      Bytes records = randomRecords(seed);
+      addEntry(middle, "PaxHeaders/mid", 'x', records);
+    } else {
+      // A header with random bytes in the fields the reader parses, and random data behind it.
+      Bytes header = tarHeader("mess", '0', octal(512));
+      seed = seed * 1103515245u + 12345u;
+      for (int k = 0, count = 1 + (seed >> 28); k < count; k++) {
+        seed = seed * 1103515245u + 12345u;
+        static const int fields[] = {0, 99, 100, 124, 125, 135, 136, 156, 157, 482, 483};
+        header[fields[(seed >> 8) % 11] + (seed >> 20) % 4] = (uint8_t)(seed >> 12);
+      }
+      middle = header;
+      middle.resize(middle.size() + 512, (uint8_t)(seed >> 16));
+    }
+    Bytes tar = aroundGoodEntries(middle);
+    ZipReader reader;
+    reader.setInput(tar.data(), (int64_t)tar.size(), 0);
+    ReaderRun run;
+    walkEntries(reader, "held.tar", &run);
+    ASSERT_FALSE(run.delivered.empty()) << round;
+    EXPECT_EQ("before.txt", run.delivered[0].name) << round;
+    EXPECT_TRUE(run.delivered[0].data == Bytes(700, 'b')) << round;
+    for (const ReaderEntry &entry : run.delivered) {
+      EXPECT_LE(entry.data.size(), tar.size()) << round;
+      if (entry.name == "after.txt") {
+        EXPECT_TRUE(entry.data == Bytes(900, 'a')) << round;
+      }
+    }
+    // Records that cannot give a size never move the reader out of step.
+    std::string text(middle.begin(), middle.end());
+    if (paxRound && text.find("size=") == std::string::npos) {
+      const ReaderEntry *after = run.find("after.txt");
+      ASSERT_NE(nullptr, after) << round;
+    }
+  }
+}

@@ -247,3 +247,21 @@ TEST(ZipReader, SeventyThousandEntriesAllLoad) {
 }
 
 } // namespace
+
+// Loaded by name, an entry whose local header is another entry's gives nothing of it, with
+// one line, whichever order the central records stand in.
+TEST(ZipReader, AnEntryLoadsOnlyFromItsOwnLocalHeader) {
+  for (const char *fixture : {"overlap.zip", "overlap_first.zip"}) {
+    SCOPED_TRACE(fixture);
+    std::string path = fixturePath(fixture);
+    ZipReader reader;
+    Bytes data;
+    LogCapture log;
+    EXPECT_EQ(2, loadOne(reader, path.c_str(), "b.txt", &data));
+    EXPECT_TRUE(data.empty());
+    EXPECT_TRUE(log.has(8, "local header belongs to a.txt, skipping: b.txt within " + path));
+    EXPECT_EQ(0, loadOne(reader, path.c_str(), "a.txt", &data));
+    EXPECT_EQ("text of a.txt\n", std::string(data.begin(), data.end()));
+    EXPECT_EQ(1u, log.captured.size());
+  }
+}

@@ -4,6 +4,8 @@
 #include "core/archive_walk.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <string>
@@ -702,3 +704,68 @@ TEST(ArchiveTimes, DosTimesAreLocalTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t workingSet() {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.WorkingSetSize;
+}
+
+// The files handed on and the most memory the process held while they were.
+struct MemoryWatch {
+  std::vector<std::string> names;
+  size_t peak = 0;
+  int largestReport = 0;
+};
+MemoryWatch gWatch;
+
+int watchItem(Coi *item) {
+  if (item->isDir()) return 0;
+  gWatch.names.push_back(item->name() + gHook.prefix.size());
+  gWatch.peak = std::max(gWatch.peak, workingSet());
+  return 0;
+}
+
+int watchProgress(Coi *, int, int, int megabytes, int, const char *) {
+  gWatch.largestReport = std::max(gWatch.largestReport, megabytes);
+  return 0;
+}
+
+}  // namespace
+
+// Each level of a nested archive is held in memory while the levels within it are walked:
+// together they stay within the memory limit, and the progress reports count them.
+TEST_F(ArchiveTreeWalkTest, NestedArchivesStayWithinTheMemoryLimitTogether) {
+  const size_t kPad = 3 << 20;
+  std::string outer;
+  {
+    // Six levels, each a pad of 3 MB beside the next level, all stored: 18 MB on disk,
+    // 45 MB held at the deepest level if every level stayed.
+    std::string level = makeZip({{"pad.bin", std::string(kPad, '\0')}});
+    for (int k = 0; k < 5; k++) level = makeZip({{"pad.bin", std::string(kPad, '\0')}, {"level.zip", level}});
+    outer = write("nested.zip", level);
+  }
+  gHook.prefix = outer;
+  gItemHook = watchItem;
+  gProgressCallback = watchProgress;
+  gMemLimit = 19 << 20;
+  MessageCapture messages;
+  gWatch = MemoryWatch();
+  size_t baseline = workingSet();
+  EXPECT_EQ(0, walk("-dir " + outer + " -file *", 3));
+  EXPECT_EQ((std::vector<std::string>{"\\\\pad.bin", "\\\\level.zip\\\\pad.bin"}), gWatch.names);
+  EXPECT_LT(gWatch.peak - baseline, static_cast<size_t>(gMemLimit) + (8 << 20));
+  EXPECT_EQ(1u, problemCount());
+  EXPECT_TRUE(hasMessage("memory limit reached, 15m held by the archives it lies in, skipping: level.zip within " +
+                         outer + "\\\\level.zip"));
+
+  // With room for all levels, the reports count every level held at once.
+  gMemLimit = 100 << 20;
+  gWatch = MemoryWatch();
+  EXPECT_EQ(0, walk("-dir " + outer + " -file *", 3));
+  EXPECT_EQ(6u, gWatch.names.size());
+  EXPECT_GE(gWatch.largestReport, 40);
+  gProgressCallback = nullptr;
+}

@@ -50,6 +50,7 @@ TEST_F(CoiContentTest, ReadsLinesFromFilesAndHeldContent) {
   } cases[] = {
       {"crlf", "a\r\nbc\r\n", {"a\n", "bc\n"}},
       {"lone cr", "a\rb\n", {"ab\n"}},
+      {"a text without lf ends its lines at crs", "one\rtwo\r\rfour", {"one\n", "two\n", "\n", "four"}},
       {"no final line end", "x\ny", {"x\n", "y"}},
       {"nul and eof bytes", std::string("a\0b\x1A\n", 5), {"a.b.\n"}},
       {"empty", "", {}},

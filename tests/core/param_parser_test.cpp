@@ -91,7 +91,7 @@ TEST_F(ParamParserTest, LongAndShortFormsBuildTheFileSet) {
       {"srcdir .cpp .h", 1, "srcdir>0 |/.cpp\\ .h\\"},
       {"srcdir -all", 1, "srcdir>0 |/*"},
       {"srcdir", 3, "srcdir>0 |/*"},
-      {"a.txt b.txt otherdir", 3, "|/ +a.txt +b.txt +otherdir"},
+      {"a.txt b.txt otherdir", 3, "otherdir>0 |/* +a.txt +b.txt"},
       {"C:\\topdir C:\\x.txt", 3, "C:\\topdir>0 |/* +C:\\x.txt"},
       {"", 3, ".>0 |/*"},
       {"-dir .", 3, ".>0 |/*"},
@@ -191,7 +191,7 @@ TEST_F(ParamParserTest, EveryParseStartsAfresh) {
   EXPECT_EQ("onedir>0 |/two.txt", fileSetLayout());
   resetParse();
   EXPECT_EQ(0, processFlatDirParms(nullptr, "one.txt C:\\twodir", 3));
-  EXPECT_EQ("|/ +one.txt +C:\\twodir", fileSetLayout());
+  EXPECT_EQ("C:\\twodir>0 |/* +one.txt", fileSetLayout());
 
   resetParse();
   gPlusDirMasks = 1;
@@ -200,6 +200,14 @@ TEST_F(ParamParserTest, EveryParseStartsAfresh) {
   EXPECT_EQ(0, gPlusDirMasks);
   EXPECT_EQ(0, gAllAbsolute);
   EXPECT_EQ("http://host/>0 |/*", fileSetLayout());
+}
+
+// URLs are absolute names: a list of them keeps its folders (and archives) as roots in any
+// place, its files as files; a URL named twice counts once.
+TEST_F(ParamParserTest, UrlsAreAbsoluteNamesAndOneNamedTwiceCountsOnce) {
+  EXPECT_EQ(0, processFlatDirParms(nullptr, "http://h/a.txt ftp://h/dir/ http://h/zipdir.zip http://h/a.txt C:\\b.txt", 1));
+  EXPECT_EQ(1, gAllAbsolute);
+  EXPECT_EQ("ftp://h/dir/>0 http://h/zipdir.zip>0 |/* +http://h/a.txt +C:\\b.txt", fileSetLayout());
 }
 
 TEST_F(ParamParserTest, ParameterFilesAndTheirNesting) {
@@ -244,6 +252,16 @@ TEST_F(ParamParserTest, SingleFolderRootAndRealFolders) {
   resetParse();
   EXPECT_EQ(0, processFlatDirParms(nullptr, ("\"" + folder + "\" .txt").c_str(), 1));
   EXPECT_EQ(folder + ">0 |/.txt\\", fileSetLayout());
+
+  // In a list of relative names a real folder is a root, not a file to read.
+  resetParse();
+  CreateDirectoryA((folder + "\\sub").c_str(), nullptr);
+  char previous[MAX_PATH];
+  GetCurrentDirectoryA(sizeof previous, previous);
+  SetCurrentDirectoryA(folder.c_str());
+  EXPECT_EQ(0, processFlatDirParms(nullptr, "a.txt sub", 1));
+  SetCurrentDirectoryA(previous);
+  EXPECT_EQ("sub>0 |/* +a.txt", fileSetLayout());
 }
 
 TEST_F(ParamParserTest, ChainCommandsEndTheParameters) {

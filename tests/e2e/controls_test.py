@@ -10,11 +10,10 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 import unittest
 
 import e2e_test as e2e
-from e2e_test import Program, probe, wait_for, win, xdotool
+from e2e_test import Program, click, point, probe, wait_for, win, xdotool
 
 SETUP_TITLE = 'Tarnwell Options Setup'
 FILE_MENU, VIEW_MENU = 0, 2
@@ -23,29 +22,6 @@ LOAD_MENU_ITEM, LOAD_CLIPBOARD_ITEM, RELOAD_ITEM, SETUP_ITEM = 0, 2, 3, 4
 COPY_BOOKMARKS_ITEM = 3
 # Entries of the view's load menu.
 LOAD_CLIP, LOAD_CLIP_LIST, APPEND_CLIP = 4, 5, 9
-
-
-def point(*args):
-    """The screen point the probe gives, once it can give one."""
-    found = []
-
-    def located():
-        code, out = probe(*args)
-        if code == 0 and out.split():
-            found[:] = [int(v) for v in out.split()[:2]]
-            return found[0] > 0 and found[1] > 0
-        return False
-    wait_for('the place of ' + ' '.join(str(a) for a in args), located)
-    return found
-
-
-def click(x, y, button='1', modifiers=None):
-    xdotool('mousemove', str(x), str(y))
-    if modifiers:
-        xdotool('keydown', modifiers)
-    xdotool('click', button)
-    if modifiers:
-        xdotool('keyup', modifiers)
 
 
 def choose(menu, item):

@@ -65,6 +65,29 @@ def xdotool(*args):
     return subprocess.run(['xdotool'] + list(args), capture_output=True, text=True).stdout.strip()
 
 
+def point(*args):
+    """The screen point the probe gives, once it can give one."""
+    found = []
+
+    def located():
+        code, out = probe(*args)
+        if code == 0 and out.split():
+            found[:] = [int(v) for v in out.split()[:2]]
+            return found[0] > 0 and found[1] > 0
+        return False
+    wait_for('the place of ' + ' '.join(str(a) for a in args), located)
+    return found
+
+
+def click(x, y, button='1', modifiers=None):
+    xdotool('mousemove', str(x), str(y))
+    if modifiers:
+        xdotool('keydown', modifiers)
+    xdotool('click', button)
+    if modifiers:
+        xdotool('keyup', modifiers)
+
+
 def frame_window():
     found = xdotool('search', '--onlyvisible', '--class', 'tarnwell.exe').split()
     titled = [w for w in found if xdotool('getwindowname', w)]

@@ -18,13 +18,30 @@
 //   tarn_probe setclip TEXT         puts the text on the clipboard, each | a line end
 //   tarn_probe getclip              prints the clipboard's text
 //   tarn_probe button RVA NAME      the screen point of the first view's control NAME (open, clip,
-//                                   setup, copy, reload, local) as its last paint drew it (RVA:
+//                                   setup, copy, reload, local, log) as its last paint drew it (RVA:
 //                                   the view table); exit 1 while it is not drawn
 //   tarn_probe entry RVA MENU N     the same for entry N of the view's load (MENU "load") or
 //                                   clip-URL menu ("clip")
 //   tarn_probe cell RVA ROW COLUMN  the screen point of a text cell of the first view
+//   tarn_probe vbutton RVA N NAME   as button, for view N (1 the first); NAME also ukeys, newview,
+//                                   1click
+//   tarn_probe vcell RVA N ROW COL  as cell, for view N
+//   tarn_probe viewint RVA N FIELD  a number of view N: hits, current, top, files, filter, x,
+//                                   width, cellw, textleft, booklist, booktop, bookrow, barleft,
+//                                   rows
+//   tarn_probe rows RVA N           the composed screen rows of view N, one a line
+//   tarn_probe client RVA N X Y     the screen point of the point (X, Y) of view N's client area
+//   tarn_probe ctext TITLE ID       the check state (0, 1) and the text of control ID of the
+//                                   dialog TITLE
 //   tarn_probe blink                shows a window of its own for a moment, so that the
 //                                   program loses its activation and gets it back on a click
+//   tarn_probe endsession           ends the Windows session for the program as the system
+//                                   does: WM_QUERYENDSESSION, WM_ENDSESSION, then the process
+//                                   is ended
+//   tarn_probe rect                 the frame's screen rectangle: left top right bottom
+//
+// With TARN_PROBE_ID set, the program is the one started with "-id" and that name (several
+// may run at once); else the first frame found.
 #include <windows.h>
 
 #include <psapi.h>
@@ -36,11 +53,19 @@
 #include <vector>
 
 #include "log/message_log.h"
+#include "view/master_frame.h"
 #include "view/view.h"
 
 namespace {
 
-HWND frameWindow() { return FindWindowA("TarnwellMasterFrame", nullptr); }
+HWND frameWindow() {
+  const char *id = getenv("TARN_PROBE_ID");
+  if (!id || !*id) return FindWindowA("TarnwellMasterFrame", nullptr);
+  std::string viewClass = std::string("Tarnwell_") + id;
+  for (HWND frame = nullptr; (frame = FindWindowExA(nullptr, frame, "TarnwellMasterFrame", nullptr));)
+    if (FindWindowExA(frame, nullptr, viewClass.c_str(), nullptr)) return frame;
+  return nullptr;
+}
 
 // The program's process, opened for reading, with the address its image was loaded at.
 struct Target {
@@ -162,19 +187,22 @@ int controlId(const char *name) {
     const char *name;
     int id;
   } kControls[] = {{"open", kButtonOpen},         {"clip", kButtonLoadClip}, {"setup", kButtonOptions},
-                   {"copy", kButtonCopyBookSet}, {"reload", kButtonReload}, {"local", kButtonLocal}};
+                   {"copy", kButtonCopyBookSet}, {"reload", kButtonReload}, {"local", kButtonLocal},
+                   {"log", kButtonEventLog},     {"ukeys", kButtonUserKeys}, {"newview", kButtonNewView},
+                   {"1click", kButtonSearchSettings}};
   for (const auto &control : kControls)
     if (!strcmp(control.name, name)) return control.id;
   return -1;
 }
 
-// The program's first view, read field by field.
+// A view of the program (1 the first), read field by field.
 struct FirstView {
   Target target;
   uintptr_t view = 0;
 
-  bool open(uintptr_t tableRva) {
-    return target.openFrameOwner() && target.read(tableRva + sizeof(View *), &view, sizeof view) && view;
+  bool open(uintptr_t tableRva, int index = 1) {
+    return index >= 1 && index <= kMaxViews && target.openFrameOwner() &&
+           target.read(tableRva + index * sizeof(View *), &view, sizeof view) && view;
   }
   bool read(const void *field, void *out, size_t size) {
     SIZE_T got = 0;
@@ -191,21 +219,21 @@ struct FirstView {
   }
 };
 
-// The rectangle at the field's offset in the first view, as a screen point of its centre.
-int printViewRect(uintptr_t tableRva, const ButtonRect *field) {
+// The rectangle at the field's offset in view N, as a screen point of its centre.
+int printViewRect(uintptr_t tableRva, const ButtonRect *field, int index = 1) {
   FirstView first;
   ButtonRect rect;
-  if (!first.open(tableRva) || !first.read(field, &rect, sizeof rect)) return 2;
+  if (!first.open(tableRva, index) || !first.read(field, &rect, sizeof rect)) return 2;
   if (rect.left < 0 || rect.right <= rect.left) return 1;
   return first.print(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
 }
 
-// The middle of a text cell of the first view (screen row and column from 0).
-int printCell(uintptr_t tableRva, int row, int column) {
+// The middle of a text cell of view N (screen row and column from 0).
+int printCell(uintptr_t tableRva, int row, int column, int index = 1) {
   FirstView first;
   View *view = layoutView();
   int32_t cell[2], origin[2];
-  if (!first.open(tableRva) || !first.read(&view->cellWidth, cell, sizeof cell) ||
+  if (!first.open(tableRva, index) || !first.read(&view->cellWidth, cell, sizeof cell) ||
       !first.read(&view->textLeft, origin, sizeof origin) || !cell[0] || !cell[1])
     return 2;
   return first.print(POINT{origin[0] + column * cell[0] + cell[0] / 2, origin[1] + row * cell[1] + cell[1] / 2});
@@ -218,6 +246,42 @@ int printEntry(uintptr_t tableRva, const char *menu, int entry) {
   if (!strcmp(menu, "clip") && entry >= 1 && entry <= kClipUrlMenuEntries)
     return printViewRect(tableRva, &view->clipUrlMenu.entries[entry - 1].rect);
   return 2;
+}
+
+// A 32-bit field of view N by its name.
+int printViewInt(uintptr_t tableRva, int index, const char *name) {
+  View *view = layoutView();
+  static const struct {
+    const char *name;
+    const int32_t *field;
+  } kFields[] = {{"hits", &view->state.hitCount},    {"current", &view->state.currentLine},
+                 {"top", &view->state.topLine},      {"files", &view->state.pathFileCount},
+                 {"filter", &view->filterMode},      {"x", &view->winX},
+                 {"width", &view->winW},             {"cellw", &view->cellWidth},
+                 {"textleft", &view->textLeft},      {"booklist", &view->bookColumnLeft},
+                 {"barleft", &view->maskRowLimit},   {"rows", &view->rows},
+                 {"booktop", &view->bookColumnTop},  {"bookrow", &view->bookRowHeight}};
+  FirstView first;
+  for (const auto &field : kFields) {
+    if (strcmp(field.name, name)) continue;
+    int32_t value = 0;
+    if (!first.open(tableRva, index) || !first.read(field.field, &value, sizeof value)) return 2;
+    printf("%ld\n", static_cast<long>(value));
+    return 0;
+  }
+  return 2;
+}
+
+// The composed text rows of view N, as its last composition left them.
+int printRows(uintptr_t tableRva, int index) {
+  View *view = layoutView();
+  FirstView first;
+  int32_t rows = 0;
+  if (!first.open(tableRva, index) || !first.read(&view->rows, &rows, sizeof rows)) return 2;
+  std::vector<char> text(sizeof view->screen.textRows);
+  if (!first.read(view->screen.textRows, text.data(), text.size())) return 2;
+  for (int r = 0; r < rows && r < kScreenRows; r++) printf("%.*s\n", kScreenRowSize, &text[r * kScreenRowSize]);
+  return 0;
 }
 
 int printCentre(const RECT &rect) {
@@ -240,6 +304,16 @@ int control(const char *title, int id) {
   HWND item = box ? GetDlgItem(box, id) : nullptr;
   RECT rect;
   return item && GetWindowRect(item, &rect) ? printCentre(rect) : 1;
+}
+
+int controlText(const char *title, int id) {
+  HWND box = FindWindowA("#32770", title);
+  HWND item = box ? GetDlgItem(box, id) : nullptr;
+  if (!item) return 1;
+  char text[500] = "";
+  SendMessageA(item, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  printf("%ld %s\n", static_cast<long>(SendMessageA(item, BM_GETCHECK, 0, 0)), text);
+  return 0;
 }
 
 // A '|' in the text (a command line keeps no line ends) becomes a line end.
@@ -287,6 +361,32 @@ int blink() {
   return 0;
 }
 
+int endSession() {
+  HWND frame = frameWindow();
+  DWORD pid = 0, ending = 0;
+  if (!frame || !GetWindowThreadProcessId(frame, &pid)) return 2;
+  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  if (!process) return 2;
+  DWORD_PTR allowed = 0, done = 0;
+  SendMessageTimeoutA(frame, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 60000, &allowed);
+  if (allowed) {
+    SendMessageTimeoutA(frame, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 60000, &done);
+    TerminateProcess(process, 0);
+    ending = WaitForSingleObject(process, 60000);
+  }
+  CloseHandle(process);
+  printf("%s\n", allowed ? "ended" : "refused");
+  return allowed && ending == WAIT_OBJECT_0 ? 0 : 1;
+}
+
+int printRect() {
+  RECT rect;
+  HWND frame = frameWindow();
+  if (!frame || !GetWindowRect(frame, &rect)) return 2;
+  printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -311,14 +411,30 @@ int main(int argc, char **argv) {
   if (argc >= 3 && !strcmp(argv[1], "setclip")) return setClipboard(argv[2]);
   if (argc >= 2 && !strcmp(argv[1], "getclip")) return printClipboard();
   if (argc >= 2 && !strcmp(argv[1], "blink")) return blink();
+  if (argc >= 2 && !strcmp(argv[1], "endsession")) return endSession();
+  if (argc >= 2 && !strcmp(argv[1], "rect")) return printRect();
   if (argc >= 4 && !strcmp(argv[1], "button")) {
     int id = controlId(argv[3]);
     return id < 0 ? 2 : printViewRect(parseRva(argv[2]), controlRect(id));
   }
   if (argc >= 5 && !strcmp(argv[1], "entry")) return printEntry(parseRva(argv[2]), argv[3], atoi(argv[4]));
   if (argc >= 5 && !strcmp(argv[1], "cell")) return printCell(parseRva(argv[2]), atoi(argv[3]), atoi(argv[4]));
+  if (argc >= 5 && !strcmp(argv[1], "vbutton")) {
+    int id = controlId(argv[4]);
+    return id < 0 ? 2 : printViewRect(parseRva(argv[2]), controlRect(id), atoi(argv[3]));
+  }
+  if (argc >= 6 && !strcmp(argv[1], "vcell"))
+    return printCell(parseRva(argv[2]), atoi(argv[4]), atoi(argv[5]), atoi(argv[3]));
+  if (argc >= 5 && !strcmp(argv[1], "viewint")) return printViewInt(parseRva(argv[2]), atoi(argv[3]), argv[4]);
+  if (argc >= 4 && !strcmp(argv[1], "rows")) return printRows(parseRva(argv[2]), atoi(argv[3]));
+  if (argc >= 4 && !strcmp(argv[1], "ctext")) return controlText(argv[2], atoi(argv[3]));
+  if (argc >= 6 && !strcmp(argv[1], "client")) {
+    FirstView view;
+    return view.open(parseRva(argv[2]), atoi(argv[3])) ? view.print(POINT{atoi(argv[4]), atoi(argv[5])}) : 2;
+  }
   fprintf(stderr,
           "usage: tarn_probe window|ping|close|box TITLE|answer TITLE ID|log RVA|byte RVA|int RVA|launch RVA EXE "
-          "ARG...|menubar|control TITLE ID|setclip TEXT|getclip|blink|button RVA ID|entry RVA MENU N|cell RVA ROW COLUMN\n");
+          "ARG...|menubar|control TITLE ID|setclip TEXT|getclip|blink|button RVA ID|entry RVA MENU N|cell RVA ROW COLUMN|"
+          "vbutton RVA N ID|vcell RVA N ROW COLUMN|viewint RVA N FIELD|rows RVA N|client RVA N X Y|ctext TITLE ID\n");
   return 2;
 }

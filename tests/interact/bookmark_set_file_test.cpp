@@ -9,6 +9,7 @@
 #include "store/load_callbacks.h"
 #include "interact/bookmark_set_file.h"
 #include "interact/bookmark_text.h"
+#include "settings/config_file.h"
 #include "tests/interact/bookmark_testing.h"
 #include "tests/test_paths.h"
 
@@ -344,6 +345,108 @@ TEST_F(BookmarkSets, ADamagedFileIsKeptBeforeTheSetIsSaved) {
   EXPECT_EQ(9, view->saveBookmarkSet(1, 0));
   EXPECT_EQ(damaged, readWhole(setFile(1)));
   DeleteFileA(kept.c_str());
+}
+
+// After the set asked for at the start was refused, the list belongs to no set: no set file
+// is written, not even that of the set a new bookmark makes current, until a set is picked.
+TEST_F(BookmarkSets, AListOfNoSetIsNeverWrittenIntoASet) {
+  std::string one = savedSet();
+  std::string damaged = one + "x";
+  writeWhole(setFile(3), damaged);
+  clearBookmarkList();
+  gBookmarkSet = -1;
+  gConfigFile.startBookmarkSet = 3;
+  EXPECT_EQ(9, view->loadBookmarkSet());
+  EXPECT_EQ(-1, gBookmarkSet);
+  addSpot(0, "new", contentLine(set, 1, 0));
+  gBookmarkSet = 1;  // as a new bookmark makes it
+  gBookmarkIndex = 0;
+  gBookmarksChanged = 1;
+  EXPECT_EQ(9, saveCurrentBookmarkSet(view, 2101));
+  EXPECT_NE(nullptr, strstr(bookmarkSaveProblem(), "bookmark set 3 could not be read")) << bookmarkSaveProblem();
+  EXPECT_NE(nullptr, strstr(view->statusText, "bookmarks not saved")) << view->statusText;
+  EXPECT_EQ(9, view->saveBookmarkSet(1, 0));
+  EXPECT_EQ(one, readWhole(setFile(1)));
+  EXPECT_EQ(damaged, readWhole(setFile(3)));
+  // Picking a set reads it, the one current in name too; its list is saved into it again.
+  EXPECT_EQ(0, view->selectBookmarkSet(1));
+  EXPECT_EQ("beta|three|", listTexts());
+  addSpot(2, "more", 0);
+  gBookmarkIndex = 2;
+  EXPECT_EQ(0, saveCurrentBookmarkSet(view, 2101));
+  clearBookmarkList();
+  EXPECT_EQ(0, view->loadBookmarkSet());
+  EXPECT_EQ("beta|three|more|", listTexts());
+  EXPECT_EQ(damaged, readWhole(setFile(3)));
+}
+
+// A set file changed on disk since it was read is replaced only when the user says so; where
+// nobody can be asked (the end of the session) it is kept.
+TEST_F(BookmarkSets, AFileChangedOnDiskIsKeptUnlessTheUserSaysOtherwise) {
+  std::string good = savedSet();
+  std::string changed = good;
+  changed[changed.size() - 6] ^= 1;
+  writeWhole(setFile(1), changed);
+  addSpot(2, "more", 0);
+  gBookmarkBoxes.answer = IDNO;
+  EXPECT_EQ(1, view->saveBookmarkSet(1, 2101));
+  EXPECT_EQ(1, gBookmarkBoxes.count);
+  EXPECT_EQ("Bookmark set changed on disk", gBookmarkBoxes.caption);
+  EXPECT_NE(std::string::npos, gBookmarkBoxes.text.find(setFile(1))) << gBookmarkBoxes.text;
+  EXPECT_EQ(changed, readWhole(setFile(1)));
+  EXPECT_EQ(9, view->saveBookmarkSet(1, kSessionEndSave));
+  EXPECT_EQ(1, gBookmarkBoxes.count);
+  EXPECT_NE(nullptr, strstr(bookmarkSaveProblem(), "changed on disk and is kept as it is")) << bookmarkSaveProblem();
+  EXPECT_EQ(changed, readWhole(setFile(1)));
+  gBookmarkBoxes.answer = IDYES;
+  EXPECT_EQ(0, view->saveBookmarkSet(1, 2101));
+  EXPECT_NE(changed, readWhole(setFile(1)));
+  EXPECT_EQ(0, view->saveBookmarkSet(1, kSessionEndSave)) << "its own write is no change";
+  EXPECT_EQ(2, gBookmarkBoxes.count);
+  // A file deleted meanwhile holds nothing to keep.
+  DeleteFileA(setFile(1).c_str());
+  EXPECT_EQ(0, view->saveBookmarkSet(1, kSessionEndSave));
+}
+
+TEST_F(BookmarkSets, AReadOnlySetFileIsNeverReplaced) {
+  std::string good = savedSet();
+  ASSERT_TRUE(SetFileAttributesA(setFile(1).c_str(), FILE_ATTRIBUTE_READONLY));
+  addSpot(2, "more", 0);
+  gBookmarkIndex = 2;
+  EXPECT_EQ(9, saveCurrentBookmarkSet(view, 2101));
+  SetFileAttributesA(setFile(1).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(good, readWhole(setFile(1)));
+  EXPECT_NE(nullptr, strstr(bookmarkSaveProblem(), "read-only")) << bookmarkSaveProblem();
+}
+
+// A bookmark whose file is missing, or whose text is nowhere, is saved with the name, line and
+// text it was read with, and lands on its own line once its file is back.
+TEST_F(BookmarkSets, LostBookmarksAreSavedAsTheyWereRead) {
+  gConfigFile.farBookmarkSearch = 0;
+  std::string bytes = std::string("TWBKM101") + Record().num("nbm1", 2).end().bytes +
+                      Record().num("loc1", 1).text("clp*", "delta").text("sfn*", "C:\\w\\c.txt").num("rsl1", 3)
+                          .text("ltx*", "delta ").num("val1", 1).end().bytes +
+                      Record().num("loc1", 1).text("clp*", "nowhere").text("sfn*", "C:\\w\\a.txt").num("rsl1", 2)
+                          .text("ltx*", "nowhere ").num("val1", 1).end().bytes;
+  writeWhole(setFile(1), bytes);
+  gConfigFile.startBookmarkSet = 1;
+  EXPECT_EQ(0, view->loadBookmarkSet());
+  EXPECT_EQ("delta|nowhere|", listTexts());
+  EXPECT_EQ(1, entry(0).relocateFailed);
+  EXPECT_EQ(1, entry(1).relocateFailed);
+  gBookmarkIndex = 0;
+  EXPECT_EQ(0, saveCurrentBookmarkSet(view, 2101));
+  clearBookmarkList();
+  load({{"C:\\w\\a.txt", {"alpha", "beta", "gamma"}},
+        {"C:\\w\\b.txt", {"one", "two", "three"}},
+        {"C:\\w\\c.txt", {"first", "delta", "last"}}});
+  EXPECT_EQ(0, view->loadBookmarkSet());
+  EXPECT_EQ(0, entry(0).relocateFailed);
+  EXPECT_EQ(contentLine(set, 3, 1), entry(0).currentLine) << "its own line of its own file";
+  EXPECT_EQ(1, entry(1).relocateFailed);
+  EXPECT_STREQ("C:\\w\\a.txt", entry(1).lostFile);
+  EXPECT_EQ(2, entry(1).lineInFile);
+  EXPECT_STREQ("nowhere ", entry(1).lineText);
 }
 
 TEST_F(BookmarkSets, MutatedFiles) {

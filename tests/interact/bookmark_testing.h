@@ -115,7 +115,9 @@ class BookmarkTest : public ::testing::Test {
     view = newBookmarkView(set);
   }
   ViewState &entry(int i) { return gBookmarkList.slots[i]; }
+  // A new entry in the slot: nothing of an earlier one stays.
   ViewState &addSpot(int i, const char *text, int line) {
+    memset(static_cast<void *>(&entry(i)), 0, sizeof(ViewState));
     entry(i).valid = 1;
     strcopy(entry(i).spotText, text, kBookmarkTextSize);
     entry(i).currentLine = line;

@@ -5,7 +5,10 @@
 
 #include "settings/clipboard_holder.h"
 #include "interact/bookmark_text.h"
+#include "interact/bookmark_set_file.h"
+#include "store/load_callbacks.h"
 #include "tests/interact/bookmark_testing.h"
+#include "tests/test_paths.h"
 
 namespace {
 
@@ -66,6 +69,20 @@ TEST_F(BookmarkText, ExportOfLinesOutsideFiles) {
   EXPECT_EQ("head [ line -1 in books ]", formatted(0)) << "the header block has no name";
   EXPECT_EQ(kImportFileMissing, import("head [ line -5 in books ]\r\n"));
   EXPECT_EQ(0, entry(0).lineInFile) << "read back at line 0, not below";
+}
+
+// A bookmark that was not placed goes back out with the name, line and text it came with, not
+// with the place it was parked on.
+TEST_F(BookmarkText, LostBookmarksGoBackOutAsTheyCame) {
+  gConfigFile.farBookmarkSearch = 0;
+  const std::string lines =
+      "delta [ line 7 in gone\\z.txt ]\r\n"
+      "nowhere to be seen [ line 2 in a\\x.txt ]\r\n"
+      "beta [ line 2 in a\\x.txt ]\r\n";
+  EXPECT_EQ(kImportFileMissing | kImportTextMissing, import(lines));
+  EXPECT_EQ(1, entry(0).relocateFailed);
+  EXPECT_EQ(1, entry(1).relocateFailed);
+  EXPECT_EQ(kHeader + lines, exported());
 }
 
 TEST_F(BookmarkText, EmptyListExportsTheHeaderAlone) { EXPECT_EQ(kHeader, exported()); }
@@ -252,6 +269,45 @@ TEST_F(BookmarkText, PasteSummary) {
   EXPECT_EQ(4, gBookmarkSet);
   EXPECT_STREQ("internal error", bookmarkImportProblem(kImportNoBlock | kImportTextMissing | kImportTooShort));
   EXPECT_STREQ("filename(s) mismatch", bookmarkImportProblem(kImportFileMissing | kImportTooShort));
+}
+
+// Bookmarks not yet in their set survive a pasted list: saved to the current set first, or,
+// without sets in use, replaced only when the user says so.
+TEST_F(BookmarkText, PasteAsksBeforeUnsavedBookmarksGo) {
+  const std::string pasted = kHeader + "two [ line 2 in b\\y.txt ]\r\n";
+  const std::string base = testTempPath("paste-sets");
+  const std::string setFile = bookmarkFileName(base.c_str(), 2);
+  struct Case {
+    bool sets;
+    int answer;
+    const char *kept, *status;
+    int boxes;
+  } cases[] = {
+      {false, IDNO, "beta", "bookmarks not imported.", 1},
+      {false, IDYES, "two", "bookmarks imported.", 1},
+      {true, IDNO, "beta", "bookmarks not imported.", 1},
+      {true, IDYES, "two", "bookmarks imported.", 1},
+  };
+  for (const Case &c : cases) {
+    gConfigTable.setString(kSettingBookmarkPath, c.sets ? base.c_str() : "");
+    DeleteFileA(setFile.c_str());
+    clearBookmarkList();
+    addSpot(0, "beta", contentLine(set, 1, 1));
+    gBookmarkSet = 2;
+    gBookmarkIndex = 0;
+    gBookmarksChanged = 1;
+    gBookmarkBoxes = BoxRecord();
+    gBookmarkBoxes.answer = c.answer;
+    EXPECT_TRUE(view->pasteBookmarkList(pasted.c_str(), false));
+    EXPECT_STREQ(c.kept, entry(0).spotText) << c.sets << c.answer;
+    EXPECT_STREQ(c.status, view->statusText) << c.sets << c.answer;
+    EXPECT_EQ(c.boxes, gBookmarkBoxes.count) << c.sets << c.answer;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(setFile.c_str())) << "the exit's save decides, not the paste";
+  }
+  DeleteFileA(setFile.c_str());
+  gConfigTable.setString(kSettingBookmarkPath, "");
+  gBookmarksChanged = 0;
+  gBookmarkSet = -1;
 }
 
 TEST_F(BookmarkText, MessageDetails) {

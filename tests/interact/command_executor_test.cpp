@@ -275,7 +275,7 @@ TEST_F(Commands, AboutDialogShowsTheProductAndEndsWithOk) {
   });
   EXPECT_EQ(1, view->executeCommand(2251, 0, 0));
   closer.join();
-  EXPECT_EQ("Tarnwell", name);
+  EXPECT_EQ("Tarnwell 1.0.0", name) << "the name with the version";
   EXPECT_FALSE(description.empty());
 }
 

@@ -251,4 +251,45 @@ TEST(ParallelScanInput, AKeyStopsEveryThreadAndTheSearchRunsAgain) {
   gScanSpread = {0, 4096, 32768};
 }
 
+// The first file, one long piece, holds its only hit in its last line. A key stops the scan
+// at the GUI thread's seventh look at the input, long before that line, while the other threads
+// have met the hits at the start of the next files: the view must not move to those, and the
+// list must keep no flags of the scan cut short.
+TEST(ParallelScanInput, AStoppedScanNeverShowsALaterHitAsTheFirst) {
+  const int files = 4, lines = 8000, hitAt = lines - 1;
+  const int first = globalLineOf(files, lines, 0, hitAt);
+  for (int autoFilter = 0; autoFilter <= 1; autoFilter++) {
+    resetViewWorld();
+    gConfigTable.setInt(kSettingAssist, 0);
+    gScanSpread = {4, 8192, 0};
+    View *view = framedView(makeFiles(files, lines, [](int f, int j) { return f > 0 || j == hitAt; }));
+    ASSERT_NE(nullptr, view);
+    view->autoFilter = autoFilter;
+    SetForegroundWindow(gMasterFrame.frameWindow);
+    SetFocus(view->hwnd);
+    SendMessageA(view->hwnd, WM_USER + 0x100, 0, 20);
+    typeText(view, "hit");
+    pressKeyDuringSearch(view, 7);
+    ASSERT_TRUE(pumpUntil([&] { return keyPressedDuringSearch() && view->searchProgress != 2; })) << autoFilter;
+    stopPressingKeys();
+    EXPECT_EQ(1, view->searchPending) << "stopped: timer 1 armed again";
+    if (autoFilter) {
+      ASSERT_EQ(1, view->filterMode);
+      EXPECT_EQ(0, view->updateFilterList(true, true, 1));
+      EXPECT_EQ(0, view->state.hitCount) << "no hit flag of the stopped scan is left";
+    } else {
+      EXPECT_LE(view->state.currentLine, first) << "no later hit became the current line";
+      EXPECT_LE(view->state.topLine, first) << "the view did not move past the first hit";
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !view->searchPending && !view->searchProgress; }));
+    EXPECT_EQ(1 + (files - 1) * lines, view->state.hitCount);
+    if (!autoFilter) {
+      EXPECT_EQ(first, view->state.currentLine);
+    }
+    gTickSource = nullptr;
+    closeViews();
+  }
+  gScanSpread = {0, 4096, 32768};
+}
+
 }  // namespace

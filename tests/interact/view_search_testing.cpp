@@ -129,9 +129,10 @@ namespace {
 
 View *gSearchingView;
 bool gKeyPressed;
+int gReadsBeforeKey;
 
 int64_t clockThatPressesAKey() {
-  if (gSearchingView && gSearchingView->searchProgress == 2 && !gKeyPressed) {
+  if (gSearchingView && gSearchingView->searchProgress == 2 && !gKeyPressed && --gReadsBeforeKey <= 0) {
     gKeyPressed = true;
     INPUT key[2] = {};
     key[0].type = key[1].type = INPUT_KEYBOARD;
@@ -144,9 +145,10 @@ int64_t clockThatPressesAKey() {
 
 }  // namespace
 
-void pressKeyDuringSearch(View *view) {
+void pressKeyDuringSearch(View *view, int reads) {
   gSearchingView = view;
   gKeyPressed = false;
+  gReadsBeforeKey = reads;
   gTickSource = clockThatPressesAKey;
 }
 

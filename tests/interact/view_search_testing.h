@@ -22,9 +22,10 @@ View *framedView(const std::vector<TestFile> &files);
 void closeViews();
 
 // A key pressed while the view's search runs: the test clock presses F24 the first time it is
-// read during the scan and makes every look at it find the time slice over. Pump until
-// keyPressedDuringSearch() and the search has stopped, then call stopPressingKeys().
-void pressKeyDuringSearch(View *view);
+// read during the scan (or the reads-th time) and makes every look at it find the time slice
+// over. Pump until keyPressedDuringSearch() and the search has stopped, then call
+// stopPressingKeys().
+void pressKeyDuringSearch(View *view, int reads = 1);
 bool keyPressedDuringSearch();
 void stopPressingKeys();
 // Dispatches messages until the condition holds; false when it did not within the bound.

@@ -1,6 +1,7 @@
 // The FTP client against Debian's pyftpdlib and the scripted FTP and kvt servers of the
 // fixture (tests/net/net_servers.py).
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 namespace {
 
 using nettest::kvtText;
+using nettest::Loopback;
 using nettest::NetTest;
 using nettest::serverPort;
 
@@ -134,7 +136,8 @@ TEST_F(FtpTest, PassiveReplyNamingAnotherAddressIsRefused) {
   EXPECT_TRUE(saw("set passive failed: data address 10.0.0.1 is not the server's"));
   CoiTable table;
   EXPECT_EQ(9, client.list("", &table, "ftp://odd/"));
-  EXPECT_TRUE(saw("set passive failed, 12"));
+  // The refusal was said once, with its reason.
+  EXPECT_FALSE(saw("set passive failed, 12"));
   EXPECT_EQ(1, client.connCount);
 }
 
@@ -322,6 +325,58 @@ TEST_F(FtpTest, KvtMetadataLimitsAndSkipReplies) {
   EXPECT_EQ(0, rc);
   EXPECT_EQ(9, client.openFile("text.txt", "wb"));
   EXPECT_TRUE(saw("cannot open ftp file, only read supported: text.txt"));
+}
+
+// Replies fed from a socket of this process: thousands of random replies of one or several
+// lines are read whole and leave the session in step (the reply after each is read next);
+// damaged ones give a code, 0 or -1, never more than a line holds.
+TEST_F(FtpTest, RandomRepliesAreReadWholeAndInStep) {
+  Loopback pair;
+  std::mt19937 random(43);
+  FtpClient reader("ftp://fuzz");
+  const char *middles[] = {" a line without a code", "999 another code and a blank", "%03d-the code and a hyphen", "",
+                           "%03dX the code and no blank"};
+  auto readTwo = [&](const std::string &wire, int *second) {
+    EXPECT_EQ(0, reader.connect("127.0.0.1", pair.port(), &reader.control));
+    pair.answerNext(wire);
+    int first = reader.readReply();
+    *second = reader.readReply();
+    reader.logout();
+    return first;
+  };
+  for (int round = 0; round < 300; round++) {
+    int code = 100 + static_cast<int>(random() % 500);
+    char line[100];
+    std::string wire;
+    if (random() % 3) {
+      snprintf(line, sizeof line, "%03d-first line\r\n", code);
+      wire = line;
+      for (int n = static_cast<int>(random() % 5); n > 0; n--) {
+        snprintf(line, sizeof line, middles[random() % 5], code);
+        wire += std::string(line) + "\r\n";
+      }
+    }
+    snprintf(line, sizeof line, "%03d last line\r\n", code);
+    wire += std::string(line) + "200 the next reply\r\n";
+    int second = 0;
+    EXPECT_EQ(code, readTwo(wire, &second)) << wire;
+    EXPECT_STREQ("200 the next reply", reader.reply) << wire;
+    EXPECT_EQ(200, second) << wire;
+    std::string damaged = wire;
+    for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; edits--) damaged[random() % damaged.size()] = static_cast<char>(random());
+    int first = readTwo(damaged, &second);
+    EXPECT_TRUE(first == -1 || first == 0 || (first >= 100 && first <= 599)) << first;
+    EXPECT_LT(strlen(reader.reply), static_cast<size_t>(kFtpReplyRoom)) << damaged;
+  }
+  messages.messages().clear();
+}
+
+// A reply line longer than the reply buffer ends the session: its tail is never a reply.
+TEST_F(FtpTest, ReplyLinesLongerThanTheBufferFail) {
+  Client client;
+  EXPECT_EQ(9, client.loginTo("longline"));
+  EXPECT_EQ("ftp: reply line longer than 890 bytes from 127.0.0.1", messages.only());
+  EXPECT_EQ(nullptr, client.control);
 }
 
 }  // namespace

@@ -11,17 +11,21 @@ leave them behind.
 The HTTP server answers from a table of scripted responses keyed by path. A request line with
 an absolute URL (the proxy form) is answered the same way after the scheme and host are taken
 off; /echo sends back the exact request head, so the tests see the bytes the client sent, and
-/log the request lines since the last /log.
-Hostile answers: heads that trickle, never end or are cut off, bodies longer than they say,
-redirects to other schemes.
+/log the request lines since the last /log ("(no request)" for a connection that sent none).
+Hostile answers: heads that trickle, never end, are cut off or have lines longer than a line
+buffer, interim and partial answers, bodies longer than they say or encoded, chunk framing
+that breaks the rules, redirects to other schemes, to long or odd targets, in loops and slow
+chains.
 
-The FTP servers: Debian's pyftpdlib serves DIR/ftproot anonymously ("ftp"); scripted servers
-play a kvt server ("kvt", which logs the commands it gets into DIR/kvt.log, and cuts its
-stream on some files), a server with a multi-line greeting whose passive replies name another
-address ("odd"), one that refuses the login ("deny"), one that sends its listing in two pieces
-("slow"), one whose listing names break the rules and whose files do not have their listed
-sizes ("names"), one whose greeting never ends ("chatty"), one that greets one byte a second
-("trickle") and one that never greets ("mute").
+The FTP servers: Debian's pyftpdlib serves DIR/ftproot anonymously ("ftp"); scripted servers,
+each logging the commands it gets into DIR/<name>.log, play a kvt server ("kvt", which cuts
+its stream on some files), a server with a multi-line greeting whose passive replies name
+another address ("odd"), one that refuses the login ("deny"), one that sends its listing in two
+pieces ("slow"), one whose listing names break the rules and whose files do not have their
+listed or announced sizes ("names"), one whose greeting never ends ("chatty"), one that greets
+one byte a second ("trickle"), one that never greets ("mute"), one whose every reply is
+multi-line ("multi") and one whose greeting is a single line longer than a reply buffer
+("longline").
 """
 import hashlib
 import io
@@ -111,6 +115,9 @@ def trickle(sock, text, then=b""):
     sock.sendall(then)
 
 
+CHUNK_HEAD = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Type: text/plain\r\n\r\n"
+CHUNK_HEAD_BYTES = CHUNK_HEAD.encode()
+
 # Heads that break the rules: each one a case of the client's table.
 HOSTILE_HEADS = {
     "/head-bytes": b"HTTP/1.1 200 OK\r\n" + b"".join(b"X-Fill-%04d: %s\r\n" % (i, b"f" * 80) for i in range(800)) +
@@ -124,6 +131,24 @@ HOSTILE_HEADS = {
     "/empty": b"",
     "/long-body": b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nfive\nmore\n",
 }
+HOSTILE_HEADS.update({
+    # Interim answers before the final one; a partial body.
+    "/continue-ok": b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </s.css>; rel=preload\r\n\r\n" +
+                    b"HTTP/1.1 100 Continue\r\n\r\n" +
+                    b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 13\r\n\r\nfinal answer\n",
+    "/continue-404": b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone",
+    "/partial": b"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-4/100\r\nContent-Length: 5\r\n\r\npart\n",
+    # A header line longer than a line buffer whose tail looks like a header of its own.
+    "/long-header": b"HTTP/1.1 302 Found\r\nX-Long: " + b"a" * 4078 + b"Location: /text.txt\r\n\r\n",
+    # A chunk-size line of 4 KB of zeros before the size of the rest of the body.
+    "/chunk-zeros": CHUNK_HEAD_BYTES + b"c\r\nfirst fifth\n\r\n" + b"0" * 4096 + b"30\r\n" + b"r" * 47 + b"\n\r\n0\r\n\r\n",
+    "/chunk-no-end": CHUNK_HEAD_BYTES + b"5\r\nhelloXX\r\n0\r\n\r\n",
+    "/chunk-ext-each": CHUNK_HEAD_BYTES + b"6;a=1\r\nhello \r\n6 ; b=\"2\"\r\nworld\n\r\n0\r\n\r\n",
+    "/length-blank": b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6 \t \r\n\r\nblank\n",
+    "/gzip": b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\n\x1f\x8b\x08\x00",
+    "/te-gzip": b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" +
+                b"4\r\n\x1f\x8b\x08\x00\r\n0\r\n\r\n",
+})
 REDIRECTS = {
     "/to-ftp": "ftp://127.0.0.1/x.txt",
     "/to-javascript": "javascript:alert(1)",
@@ -131,21 +156,69 @@ REDIRECTS = {
     "/to-file": "file:///etc/passwd",
     "/to-upper": "HTTP://127.0.0.1:{port}/text.txt",
     "/to-control": "/ctl\x07target.txt",
+    "/to-blank": "/with blank.txt",
+    "/to-long": "/long/" + "q" * 400,
+    "/loc/scheme-relative": "//127.0.0.1:{port}/text.txt",
+    "/loc/a/b/dots": "./../c/./d.txt#part",
 }
 
-CHUNK_HEAD = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Type: text/plain\r\n\r\n"
 BIG = 120000
 
 
-def route(method, path, head, host):
+def slow_redirect(left):
+    """A redirect chain whose every head takes 2.5 s to come whole."""
+    def send(sock):
+        if left == 0:
+            sock.sendall(response("200 OK", ["Content-Type: text/plain"], b"slow chain end\n"))
+            return
+        sock.sendall(b"HTTP/1.1 302 Found\r\n")
+        time.sleep(2.5)
+        sock.sendall(b"Location: /slow-redirect/%d\r\n\r\n" % (left - 1))
+    return send
+
+
+def head_then_hold(head):
+    """Sends the head, then holds the connection without a byte of the body until the client
+    leaves."""
+    def send(sock):
+        sock.sendall(head)
+        sock.recv(1)
+    return send
+
+
+TEXTS = {
+    "/ctl%07target.txt": b"control encoded\n",
+    "/with%20blank.txt": b"blank encoded\n",
+    "/loc/a/c/d.txt": b"dots resolved\n",
+}
+
+
+def route(method, path, head, host, target):
     """The bytes to send for a request (or a list of pieces, or a function that sends them on
     the socket), or None to stay silent."""
     if path in HOSTILE_HEADS:
         return HOSTILE_HEADS[path]
     if path in REDIRECTS:
         return response("302 Found", ["Location: " + REDIRECTS[path].replace("{port}", host.split(":")[-1])])
-    if path == "/ctl_target.txt":
-        return response("200 OK", ["Content-Type: text/plain"], b"control replaced\n")
+    if path in TEXTS:
+        return response("200 OK", ["Content-Type: text/plain"], TEXTS[path])
+    if path == "/remote.snap":
+        # A snapfile whose entry names a file of the test folder, as Wine sees it.
+        name = "Z:" + os.path.join(_log_dir, "remote-named.txt").replace("/", "\\")
+        return response("200 OK", ["Content-Type: text/plain"],
+                        (":snapfile pxk,1.0.7,lprefix=:file:\n:file:\n%s\nremote text of the entry\n\n" % name).encode())
+    if path == "/loc/query":
+        if target.endswith("?q=1"):
+            return response("200 OK", ["Content-Type: text/plain"], b"query kept\n")
+        return response("302 Found", ["Location: ?q=1"])
+    if path.startswith("/long/"):
+        return response("200 OK", ["Content-Type: text/plain"], b"a long path, answered\n")
+    if path.startswith("/slow-redirect/"):
+        return slow_redirect(int(path[len("/slow-redirect/"):]))
+    if path == "/huge-length":
+        return head_then_hold(b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 400000000\r\n\r\n")
+    if path == "/chunked-stall":
+        return head_then_hold(CHUNK_HEAD_BYTES + b"5\r\nhel")
     if path == "/trickle-head":
         return lambda sock: trickle(sock, b"HTTP/1.1 200 OK\r\nX-Slow: " + b"s" * 100, b"\r\n\r\nlate\n")
     if path == "/" and host.startswith("localhost") and method == "HEAD":
@@ -214,6 +287,15 @@ def route(method, path, head, host):
         return response("200 OK", ["Content-Type: text/html"], OTHER_PAGE.encode())
     if path == "/site/pack.zip":
         return response("200 OK", ["Content-Type: application/zip"], ZIP)
+    if path.startswith("/chunks/"):
+        # Many one-byte chunks: the per-chunk cost of the client, made once per count.
+        count = int(path[len("/chunks/"):])
+        key = ("chunks", count)
+        if key not in _bodies:
+            body = pattern(count)
+            _bodies[key] = CHUNK_HEAD.encode() + b"".join(b"1\r\n" + body[i:i + 1] + b"\r\n" for i in range(count)) + \
+                b"0\r\n\r\n"
+        return _bodies[key]
     if path.startswith("/bytes/"):
         # Head and body go out as two pieces, without copying a large body.
         body = pattern(int(path[7:]))
@@ -233,9 +315,15 @@ class HttpHandler(socketserver.BaseRequestHandler):
             while b"\r\n\r\n" not in head and len(head) < HEAD_LIMIT:
                 data = sock.recv(4096)
                 if not data:
-                    return
+                    break
                 head += data
         except OSError:
+            pass
+        if not head:
+            with _log_lock:
+                _log.append("(no request)")
+            return
+        if b"\r\n\r\n" not in head:
             return
         head = head[:head.index(b"\r\n\r\n") + 4] if b"\r\n\r\n" in head else head
         first = head.split(b"\r\n", 1)[0].decode("latin-1")
@@ -253,7 +341,7 @@ class HttpHandler(socketserver.BaseRequestHandler):
         if path != "/log":
             with _log_lock:
                 _log.append(first)
-        answer = route(method, path, head, host)
+        answer = route(method, path, head, host, target)
         try:
             if answer is None:
                 # Silent: hold the connection until the client gives up.
@@ -305,13 +393,21 @@ NAMES_LISTING = (b"-rw-r--r-- 1 o g 10 Jan 05 12:00 good.txt\r\n"
                  b"-rw-r--r-- 1 o g 10 Jan 05 12:00 " + b"w" * 5000 + b".txt\r\n"
                  b"-rw-r--r-- 1 o g 100 Jan 05 12:00 short.txt\r\n"
                  b"-rw-r--r-- 1 o g 5 Jan 05 12:00 long.txt\r\n")
-NAMES_FILES = {"good.txt": b"good file\n", "short.txt": b"s" * 50, "long.txt": b"long\nfile\n"}
+NAMES_LISTING += b"-rw-r--r-- 1 o g 12 Jan 05 12:00 " + b"m" * 200 + b".txt\r\n" + \
+    b"-rw-r--r-- 1 o g 999999999999 Jan 05 12:00 big.txt\r\n"
+NAMES_FILES = {"good.txt": b"good file\n", "short.txt": b"s" * 50, "long.txt": b"long\nfile\n",
+               "m" * 200 + ".txt": b"a long name\n"}
+# What the reply to RETR announces, where it differs from what comes.
+NAMES_ANNOUNCED = {"short.txt": 100}
+MULTI_FILES = {"a.txt": b"multi-line replies read whole\n"}
+MULTI_LISTING = b"".join(b"-rw-r--r-- 1 o g %d Jan 05 12:00 %s\r\n" % (len(data), name.encode())
+                         for name, data in MULTI_FILES.items())
 SLOW_LISTING = ["-rw-r--r-- 1 owner group %d Jan 05 12:00 file%03d.txt" % (100 + i, i) for i in range(60)]
-_kvt_log = None
+_log_dir = None
 
 
-def kvt_log(text):
-    with _log_lock, open(_kvt_log, "a") as out:
+def command_log(mode, text):
+    with _log_lock, open(os.path.join(_log_dir, mode + ".log"), "a") as out:
         out.write(text + "\n")
 
 
@@ -329,19 +425,32 @@ class FtpScriptHandler(socketserver.StreamRequestHandler):
         "slow": "220 slow server\r\n",
         "names": "220 server of odd names\r\n",
         "chatty": "220-chatty\r\n" * 1000 + "220 at last\r\n",
+        "multi": "220 multi-line server ready\r\n",
+        "longline": "220 " + "x" * 1000 + "\r\n",
     }
 
     def say(self, text):
+        if self.mode == "multi" and isinstance(text, str):
+            text = self.multi_line(text)
         self.wfile.write(text.encode() if isinstance(text, str) else text)
         self.wfile.flush()
+
+    @staticmethod
+    def multi_line(text):
+        """Every reply as one of several lines: its first line, one without a code, one with
+        the code and a hyphen, and the closing one."""
+        out = ""
+        for line in text.splitlines():
+            code, rest = line[:3], line[4:]
+            out += "%s-%s\r\n continued without a code\r\n%s-a coded line\r\n%s end\r\n" % (code, rest, code, code)
+        return out
 
     def commands(self):
         """The client's command lines, without line ends and empty lines, until it goes."""
         for line in iter(self.rfile.readline, b""):
             command = line.decode("latin-1").strip()
             if command:
-                if self.mode == "kvt":
-                    kvt_log(command)
+                command_log(self.mode, command)
                 yield command
 
     def handle(self):
@@ -373,7 +482,13 @@ class FtpScriptHandler(socketserver.StreamRequestHandler):
                 elif verb == "LIST" and self.mode == "names":
                     self.send_data(NAMES_LISTING)
                 elif verb == "RETR" and argument in NAMES_FILES and self.mode == "names":
-                    self.send_data(NAMES_FILES[argument])
+                    self.send_data(NAMES_FILES[argument], NAMES_ANNOUNCED.get(argument))
+                elif verb == "LIST" and self.mode == "multi":
+                    self.send_data(MULTI_LISTING)
+                elif verb == "RETR" and argument in MULTI_FILES and self.mode == "multi":
+                    self.send_data(MULTI_FILES[argument], len(MULTI_FILES[argument]))
+                elif verb == "RETR":
+                    self.say("550 no such file here\r\n")
                 elif verb == "SLST":
                     self.say("150 listing follows\r\n" + "".join(l + "\r\n" for l in KVT_LISTING) + "226 listing done\r\n")
                 elif verb in ("SGET", "SOPEN"):
@@ -384,7 +499,7 @@ class FtpScriptHandler(socketserver.StreamRequestHandler):
             return
 
     def passive(self):
-        if self.mode not in ("slow", "names"):
+        if self.mode not in ("slow", "names", "multi"):
             self.say("227 Entering Passive Mode (10,0,0,1,4,1)\r\n")
             return
         self.listener = socket.socket()
@@ -403,9 +518,9 @@ class FtpScriptHandler(socketserver.StreamRequestHandler):
         data.close()
         self.say("226 listing sent\r\n")
 
-    def send_data(self, data):
+    def send_data(self, data, announced=None):
         connection, _ = self.listener.accept()
-        self.say("150 here it comes\r\n")
+        self.say("150 here it comes%s\r\n" % (" (%d bytes)" % announced if announced is not None else ""))
         connection.sendall(data)
         connection.close()
         self.say("226 sent\r\n")
@@ -450,7 +565,7 @@ class FtpScriptHandler(socketserver.StreamRequestHandler):
                     self.say("226 closed\r\n")
                     break
         verdict = self.rfile.read(4)
-        kvt_log("verdict " + verdict.decode("latin-1").strip())
+        command_log("kvt", "verdict " + verdict.decode("latin-1").strip())
 
 
 def ftp_script_server(mode):
@@ -481,10 +596,10 @@ def pyftpd_server(directory):
 
 
 def serve(directory):
-    global _kvt_log
-    _kvt_log = os.path.join(directory, "kvt.log")
+    global _log_dir
+    _log_dir = os.path.abspath(directory)
     servers = {"http": Server(("127.0.0.1", 0), HttpHandler)}
-    for mode in ("kvt", "odd", "deny", "slow", "names", "chatty", "trickle", "mute"):
+    for mode in ("kvt", "odd", "deny", "slow", "names", "chatty", "trickle", "mute", "multi", "longline"):
         servers[mode] = ftp_script_server(mode)
     try:
         servers["ftp"] = pyftpd_server(directory)
@@ -504,7 +619,7 @@ def serve(directory):
 def start(directory):
     os.makedirs(directory, exist_ok=True)
     for name in os.listdir(directory):
-        if name.endswith(".port") or name in ("servers.pid", "kvt.log", "ready"):
+        if name.endswith(".port") or name.endswith(".log") or name in ("servers.pid", "ready"):
             os.remove(os.path.join(directory, name))
     pid = os.fork()
     if pid == 0:

@@ -120,6 +120,52 @@ class NetTest : public ::testing::Test {
   MessageCapture messages;
 };
 
+// A client connection and its server side, both of this process.
+struct Loopback {
+  TcpCore serverCore{"server"};
+  TcpCore clientCore{"client"};
+  TcpCon *listener = nullptr;
+  TcpCon *server = nullptr;
+  TcpCon *client = nullptr;
+
+  Loopback() {
+    EXPECT_EQ(0, serverCore.listen(0, &listener));
+    EXPECT_EQ(0, clientCore.connect("127.0.0.1", port(), &client));
+    EXPECT_EQ(0, serverCore.accept(listener, &server));
+  }
+  ~Loopback() {
+    serverCore.closeAll();
+    clientCore.closeAll();
+  }
+  int port() const {
+    sockaddr_in address;
+    int length = sizeof address;
+    getsockname(listener->sock, reinterpret_cast<sockaddr *>(&address), &length);
+    return ntohs(address.sin_port);
+  }
+  void peerSends(const std::string &bytes) const {
+    ASSERT_EQ(static_cast<int>(bytes.size()), server->send(bytes.data(), static_cast<int>(bytes.size())));
+  }
+  std::string peerReceives(int count) const {
+    std::string bytes(count, '\0');
+    bytes.resize(static_cast<size_t>(server->readExact(&bytes[0], count)));
+    return bytes;
+  }
+  void peerCloses() {
+    serverCore.closeConnection(server);
+    server = nullptr;
+  }
+  // Accepts the next connection to the listener, sends it the bytes and closes it.
+  void answerNext(const std::string &bytes) {
+    TcpCon *side = nullptr;
+    ASSERT_EQ(0, serverCore.accept(listener, &side));
+    if (!bytes.empty()) {
+      EXPECT_EQ(static_cast<int>(bytes.size()), side->send(bytes.data(), static_cast<int>(bytes.size())));
+    }
+    serverCore.closeConnection(side);
+  }
+};
+
 // Sets the abort flag from another thread after a short pause, as the GUI does on Escape.
 class DelayedAbort {
  public:

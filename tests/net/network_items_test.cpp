@@ -3,6 +3,7 @@
 // tree walk into the text store, archives behind URLs included, with the disk cache.
 #include <winsock2.h>  // before any windows.h
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,12 @@
 #include "core/options.h"
 #include "core/param_parser.h"
 #include "core/tree_walker.h"
+#include "core/snapfile_writer.h"
+#include "core/strings.h"
 #include "net/connection_cache.h"
+#include "net/ftp_client.h"
 #include "net/http_client.h"
+#include "store/text_block.h"
 #include "tests/core/base_test_support.h"
 #include "tests/net/net_test_support.h"
 
@@ -280,51 +285,153 @@ TEST_F(ItemTest, HttpsNamesAreRefusedClearly) {
   Coi::destroy(item);
 }
 
-// Each hostile server of the fixture, loaded as the browser loads a URL: exactly what comes
-// into the text store and the line that says why. A failed download is requested once and
-// reported once.
-TEST_F(ItemTest, HostileHttpServersLoadWholeFilesOrNothing) {
-  setNetWaitSeconds(2);
+// The placeholders of the hostile table: "{http}" the HTTP server, "{port}" its port,
+// "{ftp:NAME}" the scripted FTP server NAME, "{pass}" the anonymous password.
+std::string fillServers(std::string text) {
+  for (size_t at; (at = text.find("{http}")) != std::string::npos;) text.replace(at, 6, httpUrl(""));
+  for (size_t at; (at = text.find("{port}")) != std::string::npos;) text.replace(at, 6, std::to_string(serverPort("http")));
+  for (size_t at; (at = text.find("{pass}")) != std::string::npos;) text.replace(at, 6, gFtpPassword);
+  for (size_t at; (at = text.find("{ftp:")) != std::string::npos;) {
+    size_t end = text.find('}', at);
+    text.replace(at, end + 1 - at, ftpUrl(text.substr(at + 5, end - at - 5).c_str(), ""));
+  }
+  return text;
+}
+
+// What the server of the URL received since the last call: the HTTP server's request lines,
+// or the commands a scripted FTP server logged.
+std::string requestsOf(const std::string &url) {
+  if (startsWith(url.c_str(), "http://")) return serverLog();
+  std::string port = url.substr(16, url.find('/', 16) - 16);
+  for (const char *server : {"multi", "names", "longline", "kvt"}) {
+    if (std::to_string(serverPort(server)) != port) continue;
+    std::string path = testTempPath((std::string(server) + ".log").c_str());
+    std::string log = basetest::readFile(path);
+    remove(path.c_str());
+    return log;
+  }
+  return "<no log>";
+}
+
+size_t errorCount() {
+  size_t errors = 0;
+  for (const MessageCapture::Message &m : MessageCapture::messages()) errors += m.kind == 1;
+  return errors;
+}
+
+// Each hostile server of the fixture, loaded as the browser loads a URL: exactly the
+// requests the server received, what comes into the text store, and one line that says why
+// a load failed (one error in all). A failed download is requested once and reported once.
+TEST_F(ItemTest, HostileServersGiveTheWholeResourceOrOneClearFailure) {
   const std::vector<std::string> none = {"<none>"};
-  struct Case {
-    const char *path;
+  const std::string longPath = "/long/" + std::string(402, 'p'), deepFolder = std::string(270, 'd');
+  const std::string login = "USER anonymous\nPASS {pass}\nTYPE I\n";
+  struct Row {
+    std::string url;
+    std::string loadedAs;  // the block's name, when it is not the URL (a redirect, a folder's file)
     std::vector<std::string> lines;
-    const char *message;
-    const char *loadedAs;  // the name after a redirect
-  } cases[] = {
-      {"/trickle-head", none, "no complete answer from 127.0.0.1:", nullptr},
-      {"/head-bytes", none, "header longer than 65536 bytes or 1000 lines", nullptr},
-      {"/head-lines", none, "header longer than 65536 bytes or 1000 lines", nullptr},
-      {"/status-only", none, "download incomplete: {url}, the response head was cut off", nullptr},
-      {"/header-then-close", none, "download incomplete: {url}, the response head was cut off", nullptr},
-      {"/no-blank-line", none, "download incomplete: {url}, the response head was cut off", nullptr},
-      {"/garbage-status", none, "http: wrong status line on {url}: \"HELLO THERE\"", nullptr},
-      {"/no-status", none, "http: wrong status line on {url}: \"Content-Type: text/plain\"", nullptr},
-      {"/empty", none, "http: no answer from server: {url}", nullptr},
-      {"/long-body", none, "download has unexpected size: {url} 10/5", nullptr},
-      {"/to-ftp", none, "redirect to another protocol refused: ftp://127.0.0.1/x.txt", nullptr},
-      {"/to-javascript", none, "redirect to another protocol refused: javascript:alert(1)", nullptr},
-      {"/to-data", none, "redirect to another protocol refused: data:text/plain,hi", nullptr},
-      {"/to-file", none, "redirect to another protocol refused: file:///etc/passwd", nullptr},
-      {"/to-upper", {"hello text "}, "redirected to {base}/text.txt", "/text.txt"},
-      {"/to-control", {"control replaced "}, "redirected to {base}/ctl_target.txt", "/ctl_target.txt"},
+    const char *message;  // said once, by the one error line of a failure; null: no error
+    std::string requests;
+    int waitSeconds;
+  } rows[] = {
+      {"{http}/trickle-head", "", none, "no complete answer from 127.0.0.1:", "GET /trickle-head HTTP/1.1\n", 2},
+      {"{http}/head-bytes", "", none, "header longer than 65536 bytes or 1000 lines", "GET /head-bytes HTTP/1.1\n", 2},
+      {"{http}/head-lines", "", none, "header longer than 65536 bytes or 1000 lines", "GET /head-lines HTTP/1.1\n", 2},
+      {"{http}/status-only", "", none, "download incomplete: {url}, the response head was cut off", "GET /status-only HTTP/1.1\n", 2},
+      {"{http}/header-then-close", "", none, "download incomplete: {url}, the response head was cut off",
+       "GET /header-then-close HTTP/1.1\n", 2},
+      {"{http}/no-blank-line", "", none, "download incomplete: {url}, the response head was cut off",
+       "GET /no-blank-line HTTP/1.1\n", 2},
+      {"{http}/garbage-status", "", none, "http: wrong status line on {url}: \"HELLO THERE\"", "GET /garbage-status HTTP/1.1\n", 2},
+      {"{http}/no-status", "", none, "http: wrong status line on {url}: \"Content-Type: text/plain\"",
+       "GET /no-status HTTP/1.1\n", 2},
+      {"{http}/empty", "", none, "http: no answer from server: {url}", "GET /empty HTTP/1.1\n", 2},
+      {"{http}/long-body", "", none, "download has unexpected size: {url} 10/5", "GET /long-body HTTP/1.1\n", 2},
+      {"{http}/to-ftp", "", none, "redirect to another protocol refused: ftp://127.0.0.1/x.txt", "GET /to-ftp HTTP/1.1\n", 2},
+      {"{http}/to-javascript", "", none, "redirect to another protocol refused: javascript:alert(1)",
+       "GET /to-javascript HTTP/1.1\n", 2},
+      {"{http}/to-data", "", none, "redirect to another protocol refused: data:text/plain,hi", "GET /to-data HTTP/1.1\n", 2},
+      {"{http}/to-file", "", none, "redirect to another protocol refused: file:///etc/passwd", "GET /to-file HTTP/1.1\n", 2},
+      {"{http}/to-upper", "{http}/text.txt", {"hello text "}, nullptr, "GET /to-upper HTTP/1.1\nGET /text.txt HTTP/1.1\n", 2},
+      // Interim answers are passed over; a partial answer is no resource.
+      {"{http}/continue-ok", "", {"final answer "}, nullptr, "GET /continue-ok HTTP/1.1\n", 2},
+      {"{http}/continue-404", "", none, "HTTP/1.1 404 Not Found: {url}", "GET /continue-404 HTTP/1.1\n", 2},
+      {"{http}/partial", "", none, "HTTP/1.1 206 Partial Content: {url}", "GET /partial HTTP/1.1\n", 2},
+      // A URL beyond the limit is refused, never shortened: named, redirected to or listed.
+      {"{http}" + longPath, "", none, "url overflow, longer than 290 characters: http://127.0.0.1:", "", 2},
+      {"{http}/to-long", "", none, "url overflow, longer than 290 characters: /long/qqq", "GET /to-long HTTP/1.1\n", 2},
+      {"{ftp:multi}/" + deepFolder + "/", "{url}a.txt", none, "url overflow, longer than 290 characters: ftp://127.0.0.1:",
+       login + "PASV\nLIST " + deepFolder + "/\n", 2},
+      // A port is 1 to 65535 in digits: one 65536 above the server's does not reach it.
+      {"http://127.0.0.1:" + std::to_string(serverPort("http") + 65536) + "/text.txt", "", none, "bad port in URL: {url}", "", 2},
+      // Lines are whole or a failure: the tail of a long line is no line of its own.
+      {"{http}/long-header", "", none, "http: response head line longer than 4086 bytes: {url}", "GET /long-header HTTP/1.1\n", 2},
+      {"{http}/chunk-zeros", "", none, "http: chunk size line longer than 4086 bytes: {url}", "GET /chunk-zeros HTTP/1.1\n", 2},
+      {"{http}/chunk-no-end", "", none, "http: chunk of 5 bytes not followed by its line end: {url}",
+       "GET /chunk-no-end HTTP/1.1\n", 2},
+      {"{http}/chunked-cut", "", none, "http read error, no chunk header", "GET /chunked-cut HTTP/1.1\n", 2},
+      {"{http}/chunk-ext-each", "", {"hello world "}, nullptr, "GET /chunk-ext-each HTTP/1.1\n", 2},
+      {"{http}/length-blank", "", {"blank "}, nullptr, "GET /length-blank HTTP/1.1\n", 2},
+      {"{ftp:longline}/x.txt", "", none, "ftp: reply line longer than 890 bytes from 127.0.0.1", "", 2},
+      // FTP replies of several lines are read whole; a failure shows the server's line.
+      {"{ftp:multi}/", "{url}a.txt", {"multi-line replies read whole "}, nullptr,
+       login + "PASV\nLIST .\nPASV\nRETR a.txt\n", 2},
+      {"{ftp:multi}/missing.txt", "", none, "ftp: cannot retrieve missing.txt: 550 end", login + "PASV\nRETR missing.txt\n", 2},
+      // A single file that comes short of the size its server announced.
+      {"{ftp:names}/short.txt", "", none, "download has unexpected size: {url} 50/100", login + "PASV\nRETR short.txt\n", 2},
+      // Redirects resolve as RFC 3986 says; blanks and control characters are encoded.
+      {"{http}/loc/scheme-relative", "{http}/text.txt", {"hello text "}, nullptr,
+       "GET /loc/scheme-relative HTTP/1.1\nGET /text.txt HTTP/1.1\n", 2},
+      {"{http}/loc/query", "{http}/loc/query?q=1", {"query kept "}, nullptr,
+       "GET /loc/query HTTP/1.1\nGET /loc/query?q=1 HTTP/1.1\n", 2},
+      {"{http}/loc/a/b/dots", "{http}/loc/a/c/d.txt", {"dots resolved "}, nullptr,
+       "GET /loc/a/b/dots HTTP/1.1\nGET /loc/a/c/d.txt HTTP/1.1\n", 2},
+      {"{http}/to-control", "{http}/ctl%07target.txt", {"control encoded "}, nullptr,
+       "GET /to-control HTTP/1.1\nGET /ctl%07target.txt HTTP/1.1\n", 2},
+      {"{http}/to-blank", "{http}/with%20blank.txt", {"blank encoded "}, nullptr,
+       "GET /to-blank HTTP/1.1\nGET /with%20blank.txt HTTP/1.1\n", 2},
+      {"{http}/with blank.txt", "", {"blank encoded "}, nullptr, "GET /with%20blank.txt HTTP/1.1\n", 2},
+      // A user name is never taken for the host, and the refusal does not show the password.
+      {"http://user:secret@127.0.0.1:{port}/text.txt", "", none, "user names in URLs are not supported: {http}/text.txt", "", 2},
+      {"http://[::1]:{port}/text.txt", "", none, "IPv6 addresses in URLs are not supported: {url}", "", 2},
+      // A chain of redirects has one wait in all; its limit opens no connection it would not
+      // use; a URL met again is not requested again.
+      {"{http}/slow-redirect/2", "", none, "no complete answer from 127.0.0.1:{port} within 4 s",
+       "GET /slow-redirect/2 HTTP/1.1\nGET /slow-redirect/1 HTTP/1.1\n", 4},
+      {"{http}/redirect/6", "", none, "http: no final answer after 6 requests (redirect loop): {url}",
+       "GET /redirect/6 HTTP/1.1\nGET /redirect/5 HTTP/1.1\nGET /redirect/4 HTTP/1.1\nGET /redirect/3 HTTP/1.1\n"
+       "GET /redirect/2 HTTP/1.1\nGET /redirect/1 HTTP/1.1\n",
+       2},
+      {"{http}/loop", "", none, "http: redirect loop at {url}: {url}", "GET /loop HTTP/1.1\n", 2},
+      // Encodings this client cannot undo.
+      {"{http}/gzip", "", none, "content encoding gzip not supported: {url}", "GET /gzip HTTP/1.1\n", 2},
+      {"{http}/te-gzip", "", none, "transfer encoding gzip, chunked not supported: {url}", "GET /te-gzip HTTP/1.1\n", 2},
+      // A stated size above the memory limit fails before any of the body.
+      {"{http}/huge-length", "", none, "content too large (400 mb): {url}", "GET /huge-length HTTP/1.1\n", 2},
   };
-  for (const Case &c : cases) {
-    std::string url = httpUrl(c.path);
-    serverLog();
+  for (const Row &row : rows) {
+    std::string url = fillServers(row.url);
+    std::string loadedAs = row.loadedAs.empty() ? url : fillServers(row.loadedAs);
+    for (size_t at; (at = loadedAs.find("{url}")) != std::string::npos;) loadedAs.replace(at, 5, url);
+    setNetWaitSeconds(row.waitSeconds);
+    requestsOf(url);
     MessageCapture::messages().clear();
     TextSet set;
     load(&set, url);
-    EXPECT_EQ(c.lines, blockLines(set, c.loadedAs ? httpUrl(c.loadedAs) : url)) << c.path << "\n" << allMessages();
-    std::string message = fill(c.message, url);
-    EXPECT_EQ(1u, countOf(allMessages(), message)) << c.path << "\n" << allMessages();
-    EXPECT_EQ(1u, countOf(serverLog(), std::string("GET ") + c.path + " ")) << c.path;
+    EXPECT_EQ(row.lines, blockLines(set, loadedAs)) << url << "\n" << allMessages();
+    EXPECT_EQ(fillServers(row.requests), requestsOf(url)) << url;
+    EXPECT_EQ(row.message ? 1u : 0u, errorCount()) << url << "\n" << allMessages();
+    if (row.message) {
+      EXPECT_EQ(1u, countOf(allMessages(), fill(fillServers(row.message), url))) << url << "\n" << allMessages();
+    }
   }
 }
 
 TEST_F(ItemTest, FtpNamesAreTakenAsTheyCameOrSkippedAndSizesMustMatch) {
-  std::string root = ftpUrl("names", "/");
-  EXPECT_EQ((std::vector<std::string>{root + "good.txt", root + "short.txt", root + "long.txt"}), listing(root));
+  std::string root = ftpUrl("names", "/"), longName = std::string(200, 'm') + ".txt";
+  EXPECT_EQ((std::vector<std::string>{root + "good.txt", root + "short.txt", root + "long.txt", root + longName,
+                                      root + "big.txt"}),
+            listing(root));
   std::string prefix = "-rw-r--r-- 1 o g 10 Jan 05 12:00 ";
   for (const std::string &skipped : std::vector<std::string>{"control character in a name in listing, skipping: " + prefix + "bell?.txt",
                                      "control character in a name in listing, skipping: " + prefix + "cr?name.txt",
@@ -339,8 +446,12 @@ TEST_F(ItemTest, FtpNamesAreTakenAsTheyCameOrSkippedAndSizesMustMatch) {
   EXPECT_EQ(std::vector<std::string>{"good file "}, blockLines(set, root + "good.txt"));
   EXPECT_EQ(std::vector<std::string>{"<none>"}, blockLines(set, root + "short.txt"));
   EXPECT_EQ(std::vector<std::string>{"<none>"}, blockLines(set, root + "long.txt"));
+  EXPECT_EQ(std::vector<std::string>{"a long name "}, blockLines(set, root + longName));
   EXPECT_TRUE(saw("download has unexpected size: " + root + "short.txt 50/100")) << allMessages();
   EXPECT_TRUE(saw("download has unexpected size: " + root + "long.txt 10/5"));
+  // A listed size above the memory limit is refused before the file is asked for.
+  EXPECT_TRUE(saw("content too large (999999 mb): " + root + "big.txt"));
+  EXPECT_EQ(std::string::npos, requestsOf(root).find("RETR big.txt"));
 }
 
 TEST_F(ItemTest, KvtFailuresSayWhatFailed) {
@@ -365,7 +476,7 @@ TEST_F(ItemTest, KvtFailuresSayWhatFailed) {
 // A stop while a server keeps quiet ends the load at once; what fails after it is no failure
 // to report.
 TEST_F(ItemTest, AStoppedLoadReportsNoFailures) {
-  for (const std::string &url : {httpUrl("/silent"), ftpUrl("mute", "/x.txt"), ftpUrl("mute", "/")}) {
+  for (const std::string &url : {httpUrl("/silent"), httpUrl("/chunked-stall"), ftpUrl("mute", "/x.txt"), ftpUrl("mute", "/")}) {
     MessageCapture::messages().clear();
     TextSet set;
     {
@@ -374,11 +485,77 @@ TEST_F(ItemTest, AStoppedLoadReportsNoFailures) {
     }
     gAbortFlag = false;
     EXPECT_EQ(std::vector<std::string>{"<none>"}, blockLines(set, url)) << url;
-    EXPECT_EQ(std::string::npos, allMessages().find("failed")) << url << "\n" << allMessages();
+    EXPECT_EQ(0u, errorCount()) << url << "\n" << allMessages();
     if (url.back() != '/') {
       EXPECT_TRUE(saw(url + " - download stopped")) << url << "\n" << allMessages();
     }
   }
+}
+
+// Several URLs on one command line load each as it would alone: a page, an archive in any
+// place, an FTP folder among them. A URL named twice is requested once, and no request names
+// a folder as a file.
+TEST_F(ItemTest, UrlsOfOneCommandLineLoadAsTheyWouldAlone) {
+  std::string page = httpUrl("/text.txt"), zip = httpUrl("/site/pack.zip"), folder = ftpUrl("multi", "/");
+  // Each load downloads the archive (no copy of an earlier one from the disk cache).
+  setDiskCacheEnabled(0);
+  for (const std::vector<std::string> &urls : std::vector<std::vector<std::string>>{
+           {page, zip, folder, page}, {zip, folder, page}, {folder, page, zip, zip}}) {
+    std::string text;
+    for (const std::string &url : urls) text += url + " ";
+    serverLog();
+    requestsOf(folder);
+    TextSet set;
+    beginLoadInto(&set);
+    resetFileSet();
+    ASSERT_EQ(0, processFlatDirParms(nullptr, text.c_str(), 1)) << text << "\n" << allMessages();
+    int files = 0, dirs = 0;
+    int64_t bytes = 0;
+    walkAllTreesWithProgress(2, &files, &dirs, &bytes);
+    ASSERT_EQ(0, set.finish());
+    clearToolCaches(0);
+    EXPECT_EQ(std::vector<std::string>{"hello text "}, blockLines(set, page)) << text << "\n" << allMessages();
+    EXPECT_EQ(std::vector<std::string>{"notes inside the zip "}, blockLines(set, zip + "\\\\notes.txt")) << text;
+    EXPECT_EQ(std::vector<std::string>{"multi-line replies read whole "}, blockLines(set, folder + "a.txt")) << text;
+    // The collection's own header block, the page, two entries and the folder's file.
+    EXPECT_EQ(5, set.blockCount) << text;
+    EXPECT_EQ("GET /text.txt HTTP/1.1\nGET /site/pack.zip HTTP/1.1\n", serverLog()) << text;
+    EXPECT_EQ(fillServers("USER anonymous\nPASS {pass}\nTYPE I\nPASV\nLIST .\nPASV\nRETR a.txt\n"), requestsOf(folder)) << text;
+    EXPECT_EQ(0u, errorCount()) << text << "\n" << allMessages();
+  }
+  setDiskCacheEnabled(1);
+  // Even when asked to, a folder is never retrieved as a file.
+  FtpClient client("ftp://127.0.0.1");
+  ASSERT_EQ(0, client.login("127.0.0.1", serverPort("multi")));
+  client.parseUrl(folder.c_str());
+  EXPECT_EQ(9, client.openFile(client.path, "rb"));
+  EXPECT_TRUE(saw("ftp: no file name to retrieve: " + folder));
+  client.logout();
+  EXPECT_EQ(std::string::npos, requestsOf(folder).find("RETR"));
+}
+
+// A snapfile from the network keeps the names of its entries, but nothing of the local disk
+// stands for them: not while it loads, not when files are checked for changes, not on a reload.
+TEST_F(ItemTest, EntriesOfARemoteSnapfileNeverReadTheLocalDisk) {
+  std::string local = testTempPath("remote-named.txt");
+  FILE *file = fopen(local.c_str(), "wb");
+  ASSERT_NE(nullptr, file);
+  fputs("local text that must not appear\n", file);
+  fclose(file);
+  TextSet set;
+  gReadSnapfilesDirect = 1;
+  load(&set, httpUrl("/remote.snap"));
+  gReadSnapfilesDirect = 0;
+  EXPECT_EQ(std::vector<std::string>{"remote text of the entry "}, blockLines(set, local)) << allMessages();
+  TextBlock *block = set.findBlockByName(local.c_str());
+  ASSERT_NE(nullptr, block);
+  EXPECT_EQ(1, block->remote);
+  EXPECT_EQ(0, block->fileTime);
+  int code = 0;
+  EXPECT_EQ(0, block->fileChanged(&code));
+  EXPECT_EQ(8, code);
+  EXPECT_EQ(9, block->reloadFile(nullptr));
+  EXPECT_EQ(std::vector<std::string>{"remote text of the entry "}, blockLines(set, local));
 }
 
 }  // namespace

@@ -11,44 +11,8 @@
 namespace {
 
 using nettest::DelayedAbort;
+using nettest::Loopback;
 using nettest::NetTest;
-
-// A client connection and its server side, both of this process.
-struct Loopback {
-  TcpCore serverCore{"server"};
-  TcpCore clientCore{"client"};
-  TcpCon *listener = nullptr;
-  TcpCon *server = nullptr;
-  TcpCon *client = nullptr;
-
-  Loopback() {
-    EXPECT_EQ(0, serverCore.listen(0, &listener));
-    EXPECT_EQ(0, clientCore.connect("127.0.0.1", port(), &client));
-    EXPECT_EQ(0, serverCore.accept(listener, &server));
-  }
-  ~Loopback() {
-    serverCore.closeAll();
-    clientCore.closeAll();
-  }
-  int port() const {
-    sockaddr_in address;
-    int length = sizeof address;
-    getsockname(listener->sock, reinterpret_cast<sockaddr *>(&address), &length);
-    return ntohs(address.sin_port);
-  }
-  void peerSends(const std::string &bytes) const {
-    ASSERT_EQ(static_cast<int>(bytes.size()), server->send(bytes.data(), static_cast<int>(bytes.size())));
-  }
-  std::string peerReceives(int count) const {
-    std::string bytes(count, '\0');
-    bytes.resize(static_cast<size_t>(server->readExact(&bytes[0], count)));
-    return bytes;
-  }
-  void peerCloses() {
-    serverCore.closeConnection(server);
-    server = nullptr;
-  }
-};
 
 TEST_F(NetTest, SendLineAppendsCrLfAndRefusesOverlongLines) {
   Loopback pair;
@@ -85,6 +49,19 @@ TEST_F(NetTest, ReadLineDropsLineEndsAndSplitsLongLines) {
   EXPECT_EQ(std::string(kLineRoom, 'L'), pair.client->readLine(nullptr, 0));
   EXPECT_EQ(std::string(5000 - kLineRoom, 'L'), pair.client->readLine(nullptr, 0));
   EXPECT_STREQ("next", pair.client->readLine(nullptr, 0));
+}
+
+// A protocol line is whole or a failure: the tail of a long line is never a line of its own.
+TEST_F(NetTest, WholeLinesAreNeverTakenInPieces) {
+  Loopback pair;
+  bool tooLong = true;
+  pair.peerSends(std::string(kLineRoom - 1, 'F') + "\n" + std::string(kLineRoom, 'W') + "\ntail\n");
+  EXPECT_EQ(std::string(kLineRoom - 1, 'F'), pair.client->readWholeLine(nullptr, 0, &tooLong));
+  EXPECT_FALSE(tooLong);
+  EXPECT_EQ(nullptr, pair.client->readWholeLine(nullptr, 0, &tooLong));
+  EXPECT_TRUE(tooLong);
+  // Out of step with its peer, the connection reads no more.
+  EXPECT_EQ(nullptr, pair.client->readLine(nullptr, 0));
 }
 
 TEST_F(NetTest, LineCutByDisconnectIsNoLine) {

@@ -160,11 +160,18 @@ TEST_F(CommandLine, TheWordLinuxSwitchesLinuxModeOn) {
 }
 
 TEST_F(CommandLine, RefusedEnvironmentItemsNameTheirKey) {
-  _putenv("TARN_CONFIG=backpale:99,nosuch:1");
+  _putenv("TARN_CONFIG=cursorblinkspeed:99,nosuch:1");
   parse("x");
-  EXPECT_TRUE(logHas("in TARN_CONFIG item \"backpale\""));
+  EXPECT_TRUE(logHas("in TARN_CONFIG item \"cursorblinkspeed\""));
   EXPECT_TRUE(logHas("unknown config keyword: \"nosuch\""));
   EXPECT_TRUE(logHas("in TARN_CONFIG item \"nosuch\""));
+}
+
+TEST_F(CommandLine, ABookmarkPathTooLongIsNamedBeforeTheFallback) {
+  std::string path = "C:\\" + std::string(600, 'b');
+  EXPECT_EQ("x", parse(("-book " + path + " x").c_str()));
+  EXPECT_STREQ("zz-bookmarks", gConfigTable.bookmarkPath());
+  EXPECT_TRUE(logHas("-book path longer than 512 characters, using zz-bookmarks instead: C:\\bbb")) << messageHistoryText();
 }
 
 TEST_F(CommandLine, TheCentralBookmarkFolderDefaultsBesideTheProgram) {

@@ -123,7 +123,7 @@ TEST_F(ConfigText, BadLinesEndOrStopTheParse) {
       {"config-version 1\nloadhidden yes\n/* a\nloadsub no\n", 1, "missing block comment close in config after:", 1},
       {"config-version 1\nloadhidden yes\n/* a\nloadsub no\n", 1, "near config file line 3, key \"/*\"", 1},
       {"config-version 1\nbogus 1\nloadhidden yes\n", 0, "unknown config keyword: \"bogus\"", 1},
-      {"config-version 1\nbackpale 40\nloadhidden yes\n", 0, "near config file line 2, key \"backpale\"", 1},
+      {"config-version 1\ncursorblinkspeed 40\nloadhidden yes\n", 0, "near config file line 2, key \"cursorblinkspeed\"", 1},
   };
   for (const Case &c : cases) {
     resetConfiguration();
@@ -316,7 +316,7 @@ TEST_F(ConfigText, SavingRewritesChangedLinesAndAppendsTheRest) {
   char *written = loadFile(path.c_str(), true);
   ASSERT_NE(nullptr, written);
   // Only the entries written change: every other byte stays, line ends and remarks too.
-  EXPECT_STREQ("config-version 1\n// keep me\nloadsub no\r\nwordshowdelay 0\nfilemask .md\r\n", written);
+  EXPECT_STREQ("config-version 1\n// keep me\nloadsub no   // walk down\r\nwordshowdelay 0\nfilemask .md\r\n", written);
   free(written);
   EXPECT_EQ(1, gConfigFile.reloadIfChanged());  // its own write is no change
   DeleteFileA(path.c_str());

@@ -1,6 +1,7 @@
 // Format escapes, percent coding and base64 as tables.
 #include "toolcmd/codecs.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -151,10 +152,19 @@ TEST_F(ToolTest, Base64OfAFileIsTheBase64OfItsWholeText) {
                                  static_cast<int>(decoded.size())));
     writeFile(path + ".b64", noisy);
     FILE *file = fopen((path + ".b64").c_str(), "rb");
-    OutputCapture out(stdout);
-    EXPECT_EQ(0, base64DecodeFile(file));
+    OutputCapture out(stdout), err(stderr);
+    int junk = static_cast<int>(std::count(noisy.begin(), noisy.end(), '!'));
+    EXPECT_EQ(junk ? 1 : 0, base64DecodeFile(file, "coded.b64"));
     fclose(file);
     EXPECT_TRUE(out.text() == bytes) << size << " bytes decoded";
+    // The '!' were passed over, every one counted wherever its piece began.
+    std::string shown;
+    for (int i = 0; i < junk && i < 16; i++) shown += " !";
+    std::string line = err.text(), expectedLine = "error: coded.b64: " + std::to_string(junk) +
+                                                  " bytes that are not base64 were passed over, the first at offset " +
+                                                  std::to_string(noisy.find('!')) + ":" + shown +
+                                                  (junk > 16 ? " ..." : "") + "\n";
+    EXPECT_EQ(junk ? expectedLine : "", line);
   }
 }
 

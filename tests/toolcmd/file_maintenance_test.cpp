@@ -1,12 +1,15 @@
 // Tab scan, detab and entab, delete, name fixing, the version search and the hex dumps.
+#include <algorithm>
 #include <string>
 
 #include "core/coi.h"
 #include "tests/toolcmd/tool_test_support.h"
 #include "toolcmd/delete_command.h"
 #include "toolcmd/hex_dump.h"
+#include "toolcmd/line_end_copy.h"
 #include "toolcmd/name_fix.h"
 #include "toolcmd/tab_commands.h"
+#include "toolcmd/tool_checks.h"
 #include "toolcmd/version_search.h"
 
 namespace {
@@ -67,6 +70,40 @@ TEST_F(MaintenanceTest, DetabReportsWithoutYesAndRefusesZeroBytes) {
   EXPECT_EQ(5, detabFile(file("z.txt", std::string("a\t\0b", 4)).c_str(), nullptr));
   EXPECT_EQ("skip: " + folder + "\\z.txt - text contains null byte(s)", capture.only());
   EXPECT_EQ(5, detabFile(file("empty.txt", "").c_str(), nullptr));
+}
+
+// The text commands read a file in pieces: a binary byte is seen wherever it lies, and a
+// UTF-16 mark only at the file's start.
+TEST_F(MaintenanceTest, BinaryBytesAreSeenInEveryPiece) {
+  std::string text;
+  for (int i = 0; text.size() < 300000; i++) text += "\tline " + std::to_string(i) + "\r\n";
+  struct Case {
+    std::string content;
+    bool binary;
+  } cases[] = {{text, false},
+               {"\xFF\xFE" + text, true},
+               {text.substr(0, 70001) + "\xFF\xFE" + text, false},
+               {text.substr(0, 150000) + "\x01" + text, true},
+               {text + std::string(1, '\0'), true}};
+  gOptions.assumeYes = 1;
+  gOptions.quiet = 1;
+  gOptions.tool.lineEndMode = 1;
+  MessageCapture capture;
+  for (const Case &c : cases) {
+    for (size_t piece : {size_t(1), size_t(3), size_t(1) << 16}) {
+      ContentScan scan;
+      for (size_t at = 0; at < c.content.size(); at += piece)
+        scan.add(c.content.data() + at, static_cast<int64_t>(std::min(piece, c.content.size() - at)));
+      EXPECT_EQ(c.binary, scan.binary) << c.content.size() << " bytes in pieces of " << piece;
+      EXPECT_EQ(c.content.find('\0') != std::string::npos, scan.zero);
+    }
+    if (!c.binary) continue;
+    for (int (*command)(const char *, const char *) : {detabFile, entabFile, writeFileCopy}) {
+      std::string name = file("b.txt", c.content);
+      EXPECT_EQ(5, command(name.c_str(), nullptr));
+      EXPECT_TRUE(c.content == tooltest::readFile(name)) << "left alone";
+    }
+  }
 }
 
 TEST_F(MaintenanceTest, TabScanGuessesTheIndentation) {

@@ -43,19 +43,32 @@ TEST_F(JoinTest, PartsJoinIntoTheBaseName) {
   EXPECT_EQ(0, join(nullptr, true, digest.c_str(), &console));
   EXPECT_EQ("md5 = " + digest + "   [verify] - OK\n", console);
   MessageCapture capture;
-  EXPECT_EQ(9, join(nullptr, true, "00000000000000000000000000000000", &console));
+  EXPECT_EQ(1, join(nullptr, true, "00000000000000000000000000000000", &console));
   EXPECT_EQ("checksum mismatch - re-read of output files failed.", capture.only());
 }
 
-TEST_F(JoinTest, AMissingPartInTheMiddleIsAnError) {
+TEST_F(JoinTest, AMissingPartInTheMiddleEndsTheJoinAndIsNamed) {
   DeleteFileA((base + ".part002").c_str());
   std::string out = folder + "\\joined.bin";
   MessageCapture capture;
   std::string console;
-  EXPECT_EQ(9, join(out.c_str(), false, nullptr, &console));
-  EXPECT_EQ("part file missing: " + base + ".part002", capture.only());
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(out.c_str())) << "no incomplete output stays";
-  EXPECT_EQ(std::string::npos, console.find("created")) << console;
+  EXPECT_EQ(1, join(out.c_str(), false, nullptr, &console));
+  EXPECT_EQ("part file missing: " + base + ".part002 - the join ends before it, later parts are left out", capture.only());
+  EXPECT_EQ(std::string(1000, 'b'), tooltest::readFile(out));
+  EXPECT_NE(std::string::npos, console.find("created from 1 files")) << console;
+}
+
+TEST_F(JoinTest, ALaterPartJoinsTheSetFromItsFirst) {
+  MessageCapture capture;
+  EXPECT_EQ(0, joinPartFiles((base + ".part002").c_str(), nullptr, false, nullptr));
+  EXPECT_EQ(whole, tooltest::readFile(base));
+  EXPECT_EQ(base + ".part002 is not the first part: the set is joined from " + base + ".part001", capture.only());
+  DeleteFileA((base + ".part001").c_str());
+  DeleteFileA(base.c_str());
+  capture.messages().clear();
+  EXPECT_EQ(9, joinPartFiles((base + ".part002").c_str(), nullptr, false, nullptr));
+  EXPECT_EQ(base + ".part002 is not the first part and " + base + ".part001 is missing: nothing to join", capture.only());
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(base.c_str()));
 }
 
 TEST_F(JoinTest, PartNamesAreChecked) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """pxk.exe end to end under Wine: its commands on a copied real tree against the standard
 tools, and the safety tables, each comparing the tree and a folder beside it with a pristine
-copy afterwards. Usage: pxk_console_test.py PXK.EXE WORK_FOLDER"""
+copy afterwards. Usage: pxk_console_test.py PXK.EXE WORK_FOLDER [TEST ...]"""
 import filecmp
 import hashlib
 import os
@@ -28,9 +28,9 @@ def check(condition, what):
 
 def pxk(*args, stdin=None):
     """Runs pxk.exe in the work folder: (exit code, standard output, standard error)."""
-    done = subprocess.run(['bash', WINE_RUN, PXK] + list(args), cwd=WORK, capture_output=True, input=stdin,
-                          timeout=300)
-    return done.returncode, done.stdout.replace(b'\r\n', b'\n'), done.stderr.decode('latin-1')
+    done = subprocess.run(['bash', WINE_RUN, PXK] + list(args), cwd=WORK, capture_output=True,
+                          input=stdin if stdin is not None else b'', timeout=300)
+    return done.returncode, done.stdout.replace(b'\r\n', b'\n'), done.stderr.decode('latin-1').replace('\r\n', '\n')
 
 
 def tool(*args):
@@ -281,7 +281,7 @@ def test_read_only_files_are_refused():
     os.makedirs(tree)
     path = os.path.join(tree, 'locked.txt')
     with open(path, 'wb') as f:
-        f.write(b'alpha\tbeta alpha\r\n        eight blanks\r\n')
+        f.write(b'alpha\tbeta alpha\r\n        eight blanks\n')
     os.chmod(path, 0o444)
     with open(os.path.join(base, 'patterns.txt'), 'w') as f:
         f.write('/alpha/gamma/\n')
@@ -324,12 +324,238 @@ def test_same_length_replace_in_place():
     check(sorted(os.listdir(base)) == ['big.dat', 'p.txt'], 'no second copy beside it: %s' % os.listdir(base))
 
 
+DEEP = 'tree/' + '/'.join(['d' * 60] * 5) + '/deep.txt'  # a path over 260 characters
+GREEK = 'tree/\u03a9mega.txt'  # a name outside the code page, beside its look-alike Omega.txt
+
+
+def safety_tree(base):
+    """A tree beside a folder 'outside': its own texts with tabs, blanks and both line ends (one
+    hidden, one beside a look-alike outside the code page, one deeper than 260 characters), a
+    folder link and a file link that point outside, a binary without zero bytes, a UTF-16 text
+    and a read-only text."""
+    tree, outside = os.path.join(base, 'tree'), os.path.join(base, 'outside')
+    for folder in [os.path.dirname(os.path.join(base, DEEP)), outside]:
+        os.makedirs(folder)
+    text = b'        x\ttext\r\nsecond\n'
+    files = {'tree/own.txt': text, 'tree/Omega.txt': text, GREEK: b'        x\tgreek\r\nsecond\n', DEEP: text,
+             'tree/.hidden.txt': text, 'tree/bin.dat': b'\x01\x02x\tbin\x03\x7f\n' * 20,
+             'tree/wide.txt': '\ufeffx\tu\n'.encode('utf-16-le'), 'tree/ro.txt': text, 'outside/o.txt': text}
+    for name, data in files.items():
+        with open(os.path.join(base, name), 'wb') as f:
+            f.write(data)
+    os.chmod(os.path.join(tree, 'ro.txt'), 0o444)
+    os.symlink('../outside', os.path.join(tree, 'folderlink'))
+    os.symlink('../outside/o.txt', os.path.join(tree, 'filelink.txt'))
+    with open(os.path.join(base, 'grow.txt'), 'w') as f:
+        f.write('/x/xx/\n')
+    return tree
+
+
+def test_writers_stay_in_their_tree():
+    """Every command that changes files, without -yes, with it, with -sim and with no folder named:
+    the folder beside the tree never changes, nor the links, the binary, UTF-16 and read-only
+    files (but del removes files), nor the name outside the code page; its look-alike and the deep
+    file are changed like the others, and no name means no change."""
+    base = os.path.join(WORK, 'safe')
+    named = ['own.txt', 'Omega.txt', DEEP[5:], 'bin.dat', 'wide.txt', 'ro.txt', 'filelink.txt']
+    # (words with the tree in place of {}, changes without -yes, deletes)
+    table = [(['detab', '{}'], False, False), (['entab', '{}'], False, False), (['lf-to-crlf', '{}'], True, False),
+             (['crlf-to-lf', '{}'], True, False), (['addcr', '{}'], True, False), (['remcr', '{}'], True, False),
+             (['ffilt', '-rep', '/x/X/', '-write', '-dir', '{}'], True, False), (['del', '{}'], False, True),
+             (['rmtree', '{}'], False, True),
+             (['rep', '-bylist', 'safe\\grow.txt'] + ['{}\\' + n.replace('/', '\\') for n in named], False, False)]
+    kept = ['outside/o.txt', GREEK, 'tree/folderlink', 'tree/filelink.txt', 'tree/bin.dat', 'tree/wide.txt',
+            'tree/ro.txt']
+    removable = ['tree/bin.dat', 'tree/wide.txt', 'tree/ro.txt']
+    own = ['tree/own.txt', 'tree/Omega.txt', DEEP]
+    for words, alone, deletes in table:
+        for mode in [[], ['-yes'], ['-yes', '-sim'], 'unnamed']:
+            fresh('safe')
+            tree = safety_tree(base)
+            before = snapshot(base)
+            if mode == 'unnamed':
+                args = [w.replace('safe\\', '..\\') for w in words if '{}' not in w and w != '-dir'] + ['-yes']
+                done = subprocess.run(['bash', WINE_RUN, PXK] + args, cwd=tree, capture_output=True, timeout=300,
+                                      input=b'')
+                rc, err = done.returncode, done.stderr.decode('latin-1')
+            else:
+                rc, _, err = pxk(*[w.replace('{}', 'safe\\tree') for w in words], *mode)
+            after = snapshot(base)
+            what = '%s %s' % (words[0], mode)
+            deleting = deletes and mode == ['-yes']
+            check(all(after.get(k) == before[k] for k in kept if not (deleting and k in removable)),
+                  what + ' leaves the outside, the links and the files it must not change: %s' % err)
+            changes = mode == ['-yes'] or (alone and mode == [])
+            check(all((after.get(k) != before[k]) == changes for k in own),
+                  what + (' changes its own files' if changes else ' changes nothing') + ': %d %s' % (rc, err))
+            if deleting:
+                check(not any(os.path.lexists(os.path.join(base, k)) for k in removable),
+                      what + ' deletes the read-only and the other files: %s' % sorted(after))
+            elif not changes:
+                check(after == before, what + ' changes nothing at all: %d %s' % (rc, err))
+            if mode == 'unnamed':
+                check(rc == 9 and err.count('\n') == 1, what + ' refuses to start in one line: %d %s' % (rc, err))
+            if changes and words[0] != 'rep':
+                check(rc == 1 and 'link left in place' in err and 'hidden not taken' in err and
+                      'outside the code page, skipped' in err,
+                      what + ' names the links and the name it left and counts the hidden file: %d %s' % (rc, err))
+
+
+def test_full_disk_keeps_the_original():
+    """A rewrite that does not fit on the disk leaves the original whole and no temporary file."""
+    disk = fresh('full')
+    if subprocess.run(['mount', '-t', 'tmpfs', '-o', 'size=256k', 'tmpfs', disk], capture_output=True).returncode:
+        print('SKIP: no size-limited file system can be mounted here')
+        return
+    try:
+        original = b'abc \n' * 32000
+        with open(os.path.join(disk, 'big.txt'), 'wb') as f:
+            f.write(original)
+        with open(os.path.join(disk, 'grow.txt'), 'w') as f:
+            f.write('/abc/abcdef/\n')
+        for args in [['rep', '-yes', '-bylist', 'full\\grow.txt', 'full\\big.txt'], ['lf-to-crlf', 'full', 'big.txt'],
+                     ['rep', '-yes', '-bylist', 'full\\grow.txt', 'full\\big.txt', '-to', 'full\\big.txt']]:
+            rc, _, err = pxk(*args)
+            with open(os.path.join(disk, 'big.txt'), 'rb') as f:
+                check(rc == 1 and f.read() == original, '%s on a full disk keeps the original: %d %s' % (args, rc, err))
+            check(sorted(os.listdir(disk)) == ['big.txt', 'grow.txt'], 'no temporary file is left: %s' % os.listdir(disk))
+    finally:
+        subprocess.run(['umount', disk])
+
+
+def test_exit_codes():
+    """A missing name or a bad option value stops every command with 9; run -stopcode stops the walk."""
+    base = fresh('codes')
+    for name in ['a.txt', 'b.txt', 'c.txt']:
+        with open(os.path.join(base, name), 'w') as f:
+            f.write('alpha\n')
+    missing = 'codes\\nosuch'
+    table = [[w, missing] for w in ['md5lines', 'detab', 'entab', 'list', 'scantab', 'lf-to-crlf', 'crlf-to-lf',
+                                      'addcr', 'remcr', 'hexdump', 'del', 'rmtree', 'filt', 'base64', 'toclip', 'csource']]
+    table += [['md5gento', '-', missing], ['snapto', '-', missing], ['md5check', missing], ['md5cmp', missing, 'codes\\a.txt'],
+              ['md5cmp', 'codes', 'codes\\a.txt'], ['find', 'alpha', missing], ['grep', 'alpha', missing],
+              ['run', 'cmd /c echo #qfile', missing], ['rep', '-bylist', missing, 'codes\\a.txt'],
+              ['replace', '-bylist', 'codes\\a.txt', missing], ['ffilt', '-+a', '-dir', missing],
+              ['filefilt', '-+a', '-dir', missing], ['freezeto=codes-bak', '-dir', missing, '-copy'],
+              ['join', 'codes\\nosuch.part001'], ['detab', '-tab=0', 'codes'], ['detab', '-tab=-1', 'codes'],
+              ['detab', '-tab=abc', 'codes'], ['entab', '-tab=99999999', 'codes'], ['scantab', '-indent=2', 'codes'],
+              ['hexdump', '-mode=9', 'codes\\a.txt'], ['hexdump', '-width=0', 'codes\\a.txt'],
+              ['run', '-stopcode=x', 'cmd /c echo #qfile', 'codes'], ['md5check', '-skip=-1', 'codes\\a.txt'],
+              ['base64', '-line=0', 'codes\\a.txt']]
+    for args in table:
+        rc, out, err = pxk(*args)
+        check(rc == 9 and err.strip() and err.count('error') == 1, '%s exits 9 with its line: %d %s' % (args, rc, err))
+    rc, out, err = pxk('run', '-stopcode=2', 'cmd /c exit 3 #qfile', 'codes')
+    check(rc == 9 and err.count('stopping due to return code') == 1 and 'rc 3' not in out.decode(),
+          'run -stopcode stops at the first command: %d %s %s' % (rc, out, err))
+
+
+def test_no_false_success():
+    """What a command could not do is named and never reported as success."""
+    base = fresh('false')
+    for name, data in [('t/sub1/x.txt', b'one\n'), ('t/sub2/x.txt', b'two\n'), ('j.b64', b'SGVs!!bG8='),
+                       ('d.part001', b'A'), ('d.part002', b'B'), ('d.part004', b'D'), ('e.part002', b'B'),
+                       ('p.txt', b'/one/ONE/\n'), ('target.txt', b'precious target content')]:
+        os.makedirs(os.path.dirname(os.path.join(base, name)), exist_ok=True)
+        with open(os.path.join(base, name), 'wb') as f:
+            f.write(data)
+    one = hashlib.md5(b'one\n').hexdigest()
+    with open(os.path.join(base, 'bad.md5'), 'w') as f:
+        f.write('%s *false/t/sub1/x.txt\n%s *false/t/gone.txt\n%s *false/t/sub1/x.txt junk\n%s *false/t/sub1/x.txt\n'
+                % (one[:31], one, one, one))
+    # (arguments, exit code, texts expected in the messages)
+    table = [
+        (['md5gento', 'false\\t\\list.md5', 'false\\t'], 0, []),
+        (['md5check', 'false\\t\\list.md5'], 0, []),
+        (['md5check', 'false\\bad.md5'], 1, ['false\\t\\sub1\\x.txt\n', 'gone.txt', 'x.txt junk', '3 files of 4']),
+        (['base64', '-decode', 'false\\j.b64'], 1, ['2 bytes that are not base64', 'offset 4: ! !']),
+        (['crlf-to-lf', 'false\\t', '.txt', '-to', 'false\\out\\#relfile'], 1, ['already written from']),
+        (['crlf-to-lf', '-rel', 'false\\t', '.txt', '-to', 'false\\out2\\#file'], 0, []),
+        (['join', 'false\\d.part001'], 1, ['part file missing: false\\d.part003']),
+        (['join', 'false\\d.part002', '-out', 'false\\d2'], 1, ['not the first part', 'd.part003']),
+        (['join', 'false\\e.part002'], 9, ['e.part001 is missing']),
+        (['join', '-sim', 'false\\d.part001', '-out', 'false\\d3'], 1, []),
+        (['replace', '-sim', '-bylist', 'false\\p.txt', 'false\\t\\sub1\\x.txt', '-to', 'false\\target.txt'], 0, []),
+        (['replace', '-bylist', 'false\\p.txt', 'false\\t\\sub1\\x.txt', '-to', 'false\\new.txt'], 0, []),
+        (['md5gento', '-sim', 'false\\sim.md5', 'false\\t'], 0, ['not written']),
+        (['freezeto=false\\bak', '-dir', 'false\\t', '-copy', '-sim'], 9, ['nothing was written']),
+        (['crlf-to-lf', 'false\\t', '.txt'], 0, []),
+        (['list', 'false\\loop'], 0, ['folder loop']),
+    ]
+    os.makedirs(os.path.join(base, 'loop', 'a'))
+    os.symlink('..', os.path.join(base, 'loop', 'a', 'up'))
+    for name in ['t/sub1/x.txt', 't/sub2/x.txt']:
+        os.utime(os.path.join(base, name), (1000000000, 1000000000))
+    for args, code, texts in table:
+        rc, out, err = pxk(*args)
+        check(rc == code and all(t in err for t in texts), '%s: %d %s' % (args, rc, err))
+    with open(os.path.join(base, 't', 'list.md5')) as f:
+        check('list.md5' not in f.read(), 'md5gento does not list its own output')
+    check(sorted(os.listdir(os.path.join(base, 'out2'))) == ['sub1', 'sub2'], '-rel -to keeps sub-folders apart')
+    check(open(os.path.join(base, 'out', 'x.txt'), 'rb').read() == b'one\n', 'the first output stays the first one')
+    check(open(os.path.join(base, 'd'), 'rb').read() == b'AB' and open(os.path.join(base, 'd2'), 'rb').read() == b'AB',
+          'join ends at the gap and joins a set named by a later part from its first')
+    check(not os.path.exists(os.path.join(base, 'd3')), 'join -sim writes nothing')
+    check(open(os.path.join(base, 'target.txt'), 'rb').read() == b'precious target content', 'replace -sim -to writes nothing')
+    check(not os.path.exists(os.path.join(base, 'new.txt')), 'replace -to without -yes writes nothing')
+    check(not os.path.exists(os.path.join(base, 'sim.md5')) and not os.path.exists(os.path.join(base, 'bak')),
+          'md5gento and freezeto= write nothing under -sim')
+    check(all(os.stat(os.path.join(base, n)).st_mtime == 1000000000 for n in ['t/sub1/x.txt', 't/sub2/x.txt']),
+          'a file with nothing to change keeps its time')
+
+
+def test_backup_order_and_lists():
+    """freezeto= takes -zip and -copy after -dir as its usage shows; a run that cannot start writes
+    no list files."""
+    base = fresh('freeze')
+    os.makedirs(os.path.join(base, 'src', 'sub'))
+    for name in ['a.txt', 'sub/b.txt']:
+        with open(os.path.join(base, 'src', name), 'w') as f:
+            f.write(name)
+    rc, _, err = pxk('freezeto=freeze\\nozip', '-dir', 'freeze\\src', '-zip')
+    check(rc == 9 and 'zip.exe' in err and not os.path.exists(os.path.join(base, 'nozip')),
+          'a backup that cannot start leaves no lists: %d %s' % (rc, err))
+    tools = os.environ.get('TARNWELL_TEST_TOOLS')
+    for mode in (['-zip'] if tools else []) + ['-copy']:
+        env = dict(os.environ, WINEPATH='Z:' + tools.replace('/', '\\')) if tools else None
+        done = subprocess.run(['bash', WINE_RUN, PXK, 'freezeto=freeze\\bak' + mode, '-dir', 'freeze\\src', mode],
+                              cwd=WORK, capture_output=True, timeout=300, env=env)
+        listed = open(os.path.join(base, 'bak' + mode, 'content.md5')).read() if os.path.exists(
+            os.path.join(base, 'bak' + mode, 'content.md5')) else ''
+        check(done.returncode == 0 and 'a.txt' in listed and 'b.txt' in listed,
+              'freezeto= %s backs the tree up: %d %s' % (mode, done.returncode, done.stderr))
+
+
+def test_names_outside_the_code_page():
+    """A name the code page cannot hold is never taken for its look-alike: on the command line it
+    is refused, in a walk it is named as skipped; md5gento lists each file once by its own name."""
+    base = fresh('greek')
+    for name in ['Omega.txt', '\u03a9mega.txt']:
+        with open(os.path.join(base, name), 'w', encoding='utf-8') as f:
+            f.write(name + '\n')
+    pristine = snapshot(base)
+    for args in [['del', '-yes', 'greek\\\u03a9mega.txt'], ['md5cmp', 'greek\\\u03a9mega.txt', 'greek\\Omega.txt'],
+                 ['detab', '-yes', 'greek\\\u03a9mega.txt'], ['urlenc', 'a\u03a9b']]:
+        rc, out, err = pxk(*args)
+        check(rc == 9 and err.count('\n') == 1 and 'outside the code page' in err and not out,
+              '%s is refused in one line: %d %s %s' % (args, rc, out, err))
+        same_as_pristine(base, pristine, '%s changes nothing' % args)
+    rc, out, err = pxk('md5gento', '-', 'greek')
+    check(rc == 1 and out.decode('latin-1').splitlines() == [hashlib.md5(b'Omega.txt\n').hexdigest() + ' *greek\\Omega.txt']
+          and 'skipped: greek\\<U+03A9>mega.txt' in err, 'md5gento lists the look-alike once, by its own digest: %s %s' % (out, err))
+    rc, out, err = pxk('urlenc', '&' * 5000)
+    check(rc == 9 and not out and 'overflow' in err, 'urlenc prints nothing after an overflow: %d %s' % (rc, err))
+
+
 def main():
     os.makedirs(WORK, exist_ok=True)
     for test in [test_every_word_answers_help, test_every_word_reaches_its_command, test_against_standard_tools,
                  test_large_outputs_and_closed_pipes, test_delete_never_follows_links,
                  test_run_refuses_hostile_names, test_read_only_files_are_refused, test_entab_skips_binary_files,
-                 test_same_length_replace_in_place]:
+                 test_same_length_replace_in_place, test_writers_stay_in_their_tree, test_full_disk_keeps_the_original,
+                 test_exit_codes, test_no_false_success, test_backup_order_and_lists, test_names_outside_the_code_page]:
+        if sys.argv[3:] and test.__name__ not in sys.argv[3:]:
+            continue
         print('==', test.__name__)
         test()
     print('%d failures' % len(failures))

@@ -142,6 +142,32 @@ TEST_F(ReplaceTest, LimitsAreCheckedBeforeAnythingIsWritten) {
   EXPECT_NE(std::string::npos, capture.messages().back().text.find("too long for streaming replace"));
 }
 
+// The rewrite cannot put its new file in place while another program holds the target open:
+// the failure leaves the file and a "-to" target whole, and no temporary file behind.
+TEST_F(ReplaceTest, AFailedRewriteLeavesTheFileWhole) {
+  add("a", "abc");
+  std::string target = tooltest::writeFile(folder + "\\target.txt", "precious");
+  for (const char *to : {static_cast<const char *>(nullptr), target.c_str()}) {
+    std::string name = tooltest::writeFile(folder + "\\r22.txt", "a a a");
+    HANDLE held = CreateFileA(to ? to : name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    gReplaceTarget = to;
+    MessageCapture capture;
+    int rc = 0;
+    EXPECT_EQ("a a a", replaced("a a a", 22, &rc));
+    CloseHandle(held);
+    gReplaceTarget = nullptr;
+    EXPECT_EQ(1, rc);
+    EXPECT_EQ("precious", tooltest::readFile(target));
+    EXPECT_NE(std::string::npos, capture.only().find("the file stays as it was")) << capture.only();
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((folder + "\\*.tmp").c_str(), &entry);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, search) << "no temporary file is left";
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  }
+}
+
 TEST_F(ReplaceTest, PatternListsAndTheCommandLine) {
   std::string list = tooltest::writeFile(folder + "\\list.txt", ":text\n/foo/bar/\n\n:binary\n_41_4243_\n");
   ASSERT_EQ(0, loadReplaceList(list.c_str()));

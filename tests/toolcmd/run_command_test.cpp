@@ -127,7 +127,7 @@ TEST_F(RunTest, TemplatesLimitsAndStopCodes) {
   gOptions.tool.runTemplate = "cmd /c exit 5 #qrelfile";
   gOptions.tool.runStopCode = 5;
   capture.messages().clear();
-  EXPECT_EQ(9, run(folder + "\\a.txt"));
+  EXPECT_EQ(gOptions.stopCode, run(folder + "\\a.txt")) << "the walk stops";
   EXPECT_EQ("... rc 5 - stopping due to return code.", capture.only());
   gOptions.tool.runStopCode = 0;
   gOptions.tool.runDryTest = 1;

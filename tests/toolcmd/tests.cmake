@@ -19,4 +19,10 @@ set_property(TEST test_toolcmd APPEND PROPERTY ENVIRONMENT "TARNWELL_PXK=${CMAKE
 add_test(NAME test_pxk_console
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/toolcmd/pxk_console_test.py $<TARGET_FILE:pxk_tool>
           ${CMAKE_BINARY_DIR}/testtmp/pxk_console)
-set_tests_properties(test_pxk_console PROPERTIES TIMEOUT 900 RESOURCE_LOCK desktop)
+set_tests_properties(test_pxk_console PROPERTIES TIMEOUT 900 RESOURCE_LOCK desktop
+                     ENVIRONMENT "TARNWELL_TEST_TOOLS=${CMAKE_BINARY_DIR}/testtools")
+# pxk.exe on names the code page cannot hold beside their look-alikes, and on a deep folder.
+add_test(NAME test_pxk_names
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/toolcmd/pxk_names_test.py $<TARGET_FILE:pxk_tool>
+          ${CMAKE_BINARY_DIR}/testtmp/pxk_names)
+set_tests_properties(test_pxk_names PROPERTIES TIMEOUT 300)

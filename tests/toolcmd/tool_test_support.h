@@ -75,6 +75,7 @@ class ToolTest : public coitest::CoiTest {
     gCommandChain.init();
     gCommandChain.reset();
     gToolOutput = nullptr;
+    resetOutputNames();
     resetFileSet();
     resetSnapProgress();
     gGrepPatterns.clear();

@@ -199,6 +199,25 @@ TEST_F(IconPopupTest, SelectionRingStaysInsideTheView) {
   EXPECT_EQ(2, popup->kind);
 }
 
+// No entry that does nothing: editing is offered only with the external editor set, and its
+// icon then runs it.
+TEST_F(IconPopupTest, TheEditIconOnlyWithTheExternalEditor) {
+  view->selection.startLine = 3;
+  view->selection.startColumn = 20;
+  view->selection.endColumn = 24;
+  for (int external = 0; external <= 1; external++) {
+    gConfigTable.setInt(kSettingPopupExtEditor, external);
+    popup->open(300, 100, 100, false, 0);
+    ASSERT_EQ(5 + external, popup->itemCount) << external;
+    for (int i = 0; i < popup->itemCount; i++) EXPECT_EQ(i == 5, popup->items[i].spriteId == 29) << i;
+  }
+  const IconItem &edit = popup->items[5];
+  EXPECT_EQ(206, popup->hitTest(edit.x + 2, edit.y + 2, true));
+  popup->onMouseMove(edit.x + 2, edit.y + 2);
+  EXPECT_EQ(2, popup->kind) << "the way to the edit icon keeps the ring open";
+  gConfigTable.setInt(kSettingPopupExtEditor, 0);
+}
+
 TEST_F(IconPopupTest, HitsAndCommands) {
   popup->open(400, 200, 200, true, 0);
   const IconItem &item = popup->items[3];

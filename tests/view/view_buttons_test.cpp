@@ -464,9 +464,12 @@ TEST_F(Buttons, TitleButtonsByViewsAndFrameMode) {
 }
 
 TEST_F(Buttons, FullAndCompactBars) {
+  // A bar is drawn only where it leaves 12 cells for the status text behind the find mask:
+  // the full bar with its controls takes 467 pixels, the compact one 225.
+  const int text = 12 * view->cellWidth, full = 467 + text, compactRoom = 225 + text;
   strcpy(view->state.findMask(), "alpha");
   view->scrollMaskFields();
-  ASSERT_GE(view->findFieldSpare, 350);
+  ASSERT_GE(view->findFieldSpare, full);
   paintButtonBars(view.get(), frame);
   int caseLeft = view->button(kButtonCase)->left;
   EXPECT_TRUE(view->button(kButtonClearFind)->shown());
@@ -492,7 +495,7 @@ TEST_F(Buttons, FullAndCompactBars) {
   // The options button has its place on the path-mask row; the open and load-clipboard
   // buttons join it where the find mask leaves room for them, and the bar's controls move
   // left of them.
-  view->findFieldSpare = 400;
+  view->findFieldSpare = full;
   view->resetButtonRects();
   paintButtonBars(view.get(), frame);
   EXPECT_TRUE(view->button(kButtonOptions)->shown());
@@ -500,7 +503,7 @@ TEST_F(Buttons, FullAndCompactBars) {
   EXPECT_FALSE(view->button(kButtonOpen)->shown());
   EXPECT_FALSE(view->button(kButtonLoadClip)->shown());
   int limit = view->maskRowLimit;
-  view->findFieldSpare = 460;
+  view->findFieldSpare = full + 3 * 44;
   view->resetButtonRects();
   paintButtonBars(view.get(), frame);
   const ButtonRect &open = *view->button(kButtonOpen), &clip = *view->button(kButtonLoadClip);
@@ -512,7 +515,7 @@ TEST_F(Buttons, FullAndCompactBars) {
   EXPECT_LT(view->button(kButtonFilter)->right, open.left);
 
   // Less room: the compact bar, whose pressed "case" lies 24 pixels lower in the sheet.
-  view->findFieldSpare = 200;
+  view->findFieldSpare = full - 1;
   view->state.findExpr.caseSensitive = 1;
   canvas.fill(kWhite);
   view->resetButtonRects();
@@ -529,14 +532,18 @@ TEST_F(Buttons, FullAndCompactBars) {
   }
   EXPECT_EQ(0, differ) << "the pressed piece";
 
-  // A view too narrow for the full bar with the controls left of it takes the compact bar:
-  // nothing is cut off at the view's left edge.
+  // A narrow view takes the compact bar, or none: nothing is cut off at the view's left edge,
+  // and the status text keeps its room before the bar.
   for (int width : {480, 460, 330, 250}) {
     frame.width = width;
-    view->findFieldSpare = 360;
+    view->findFieldSpare = width - 9 * view->cellWidth;
     view->resetButtonRects();
     paintButtonBars(view.get(), frame);
-    EXPECT_EQ(width >= 480, view->button(kButtonClearFind)->shown()) << width;
+    EXPECT_FALSE(view->button(kButtonClearFind)->shown()) << width;
+    EXPECT_EQ(view->findFieldSpare >= compactRoom, view->maskRowLimit > 0) << width;
+    if (view->maskRowLimit > 0) {
+      EXPECT_GE(view->maskRowLimit, 9 * view->cellWidth + text - 10) << width;
+    }
     for (int id : {kButtonStatistics, kButtonPreviousResult2, kButtonNextResult2, kButtonFilter}) {
       const ButtonRect &rect = *view->button(id);
       EXPECT_TRUE(rect.left >= 0 || rect.right <= 0) << width << " control " << id << " cut at " << rect.left;
