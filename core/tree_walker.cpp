@@ -148,8 +148,10 @@ int walkAllTrees(int code, int *files, int *dirs, int64_t *bytes) {
     return printError("no filenames to process. command chaining stopped.\n") + 9;
   }
   if (gNamesFromStdin) return walkFileListFile(code, files, bytes);
-  // A load stores one file while the next ones are read.
-  ReadAheadSession readAhead(code == 2 && !gWholeFileLoader);
+  // A load (2), a digest (1) and a search (9) take each small file whole: one file is worked
+  // on while the next ones are read. Under Wine every open, first read and close waits on the
+  // Wine server, and two readers keep it busy.
+  ReadAheadSession readAhead((code == 2 || code == 1 || code == 9) && !gWholeFileLoader);
   int rc = 0;
   if (gExplicitFiles.size() > 0) {
     rc = walkExplicitFiles(gExplicitFiles, code, files, bytes, dirs);
