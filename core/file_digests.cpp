@@ -1,6 +1,7 @@
 // MD5 digests of whole files, buffered and unbuffered.
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/coi.h"
@@ -45,7 +46,15 @@ int md5OfItem(Coi *item, PXKMD5 &digest) {
 
 int md5OfFileToBuffer(const char *path, uint8_t digest[16]) {
   PXKMD5 md5;
-  if (md5OfFile(path, md5, true, false)) return 9;
+  int64_t got = 0;
+  // A listed file may have been read ahead.
+  if (char *bytes = takeReadAhead(path, -1, &got)) {
+    md5.update(bytes, got);
+    gSnapByteTotal += got;
+    free(bytes);
+  } else if (md5OfFile(path, md5, true, false)) {
+    return 9;
+  }
   memcpy(digest, md5.digest(), 16);
   return 0;
 }

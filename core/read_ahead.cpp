@@ -17,8 +17,10 @@
 char *readWholeFile(const char *path, int64_t size, int64_t *got) {
   HANDLE file = openFileHandle(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
+  LARGE_INTEGER now;
+  if (size < 0) size = GetFileSizeEx(file, &now) && now.QuadPart <= kHeldFileLimit ? now.QuadPart : -1;
   // One byte more than listed tells a file that grew.
-  char *bytes = static_cast<char *>(malloc(static_cast<size_t>(size) + kHeldFileTail));
+  char *bytes = size < 0 ? nullptr : static_cast<char *>(malloc(static_cast<size_t>(size) + kHeldFileTail));
   DWORD read = 0;
   bool whole = bytes && ReadFile(file, bytes, static_cast<DWORD>(size) + 1, &read, nullptr) && read <= size;
   CloseHandle(file);
@@ -206,13 +208,14 @@ void beginReadAheadBatch() {
   LeaveCriticalSection(&gReadAhead.lock);
 }
 
-void offerReadAhead(const char *folder, const char *name, uint32_t attributes, int64_t size) {
+namespace {
+
+// Queues the file at the batch's place, or at the end for a listed file.
+void offerFile(const char *path, int64_t size, bool listed) {
   ReadAhead &ahead = gReadAhead;
-  if (!readAheadOpen() || !wanted(name, attributes, size)) return;
   if (!startReaders()) return;
-  char path[4096];
   AheadFile *file = new (std::nothrow) AheadFile();
-  if (file) file->path = strdup(joinPath(path, sizeof path, folder, name));
+  if (file) file->path = strdup(path);
   if (!file || !file->path) {
     delete file;
     return;
@@ -224,9 +227,22 @@ void offerReadAhead(const char *folder, const char *name, uint32_t attributes, i
     freeFile(file);
     return;
   }
-  ahead.files.insert(ahead.files.begin() + static_cast<std::ptrdiff_t>(ahead.batchAt++), file);
+  ahead.files.insert(listed ? ahead.files.end() : ahead.files.begin() + static_cast<std::ptrdiff_t>(ahead.batchAt++),
+                     file);
   WakeConditionVariable(&ahead.work);
   LeaveCriticalSection(&ahead.lock);
+}
+
+}  // namespace
+
+void offerReadAhead(const char *folder, const char *name, uint32_t attributes, int64_t size) {
+  if (!readAheadOpen() || !wanted(name, attributes, size)) return;
+  char path[4096];
+  offerFile(joinPath(path, sizeof path, folder, name), size, false);
+}
+
+void offerListedFile(const char *path) {
+  if (readAheadOpen()) offerFile(path, -1, true);
 }
 
 char *takeReadAhead(const char *path, int64_t size, int64_t *got) {

@@ -12,7 +12,8 @@ const int64_t kHeldFileLimit = 256 << 10;
 const int kHeldFileTail = 104;
 
 // The file read with one open and one read into a fresh buffer with the zero tail; null when
-// it cannot be read or has grown past the size it was listed with.
+// it cannot be read or has grown past the size it was listed with. A size of -1 takes the
+// file's size when opened, and reads it only up to kHeldFileLimit.
 char *readWholeFile(const char *path, int64_t size, int64_t *got);
 
 class Coi;
@@ -49,6 +50,10 @@ struct ReadAheadSession {
 bool readAheadOpen();
 void beginReadAheadBatch();
 void offerReadAhead(const char *folder, const char *name, uint32_t attributes, int64_t size);
+
+// A file named by a list, offered after those already offered, in the order the caller takes
+// them (with a size of -1): it is read when small.
+void offerListedFile(const char *path);
 
 // The file's content as the read-ahead read it (the caller owns it), or null when it was not
 // read ahead: the caller reads it itself. Offered files the walk passed over are dropped.

@@ -10,6 +10,7 @@
 #include "core/md5.h"
 #include "core/options.h"
 #include "core/printers.h"
+#include "core/read_ahead.h"
 #include "core/snapfile_writer.h"
 #include "core/status_line.h"
 #include "core/strings.h"
@@ -35,24 +36,34 @@ void showVerifyStatus(const char *name, int lineNumber, int lineCount) {
   gStatusLine.setWithProgress("verfy", name, lineCount, lineNumber, "files");
 }
 
+// Splits a list line into its digest and name and gives the file it names; 0, or
+// kVerifyBadLine (after its line unless quiet).
+int parseListLine(char *line, int number, const char *baseFolder, bool quiet, const char **digestText,
+                  char **name, char *path, int pathSize) {
+  char *separator = strstr(line, " *");
+  if (!separator)
+    return (quiet ? 0 : printError("illegal format in line %d:\n\"%s\"\n", number, line)) + kVerifyBadLine;
+  *separator = 0;
+  *digestText = line[0] == '\\' ? line + 1 : line;
+  *name = separator + 2;
+  cutLineEnd(*name);
+  toBackslashes(*name);
+  if (!baseFolder) {
+    strcopy(path, *name, pathSize);
+    return 0;
+  }
+  // Names from a list must stay below the folder they are checked against.
+  if (!isContainedPath(*name))
+    return (quiet ? 0 : printError("unsafe name in line %d, not verified: %s\n", number, *name)) + kVerifyBadLine;
+  joinPath(path, pathSize, baseFolder, *name);
+  return 0;
+}
+
 // Checks one list line; its result bits, 0 when it passed.
 int verifyLine(char *line, int number, int lineCount, const char *baseFolder) {
-  char *separator = strstr(line, " *");
-  if (!separator) return printError("illegal format in line %d:\n\"%s\"\n", number, line) + kVerifyBadLine;
-  *separator = 0;
-  const char *digestText = line[0] == '\\' ? line + 1 : line;
-  char *name = separator + 2;
-  cutLineEnd(name);
-  toBackslashes(name);
-  char path[4106];
-  if (baseFolder) {
-    // Names from a list must stay below the folder they are checked against.
-    if (!isContainedPath(name))
-      return printError("unsafe name in line %d, not verified: %s\n", number, name) + kVerifyBadLine;
-    joinPath(path, sizeof path, baseFolder, name);
-  } else {
-    strcopy(path, name, sizeof path);
-  }
+  const char *digestText = nullptr;
+  char *name = nullptr, path[4106];
+  if (int rc = parseListLine(line, number, baseFolder, false, &digestText, &name, path, sizeof path)) return rc;
   showVerifyStatus(name, number, lineCount);
   uint8_t digest[16];
   if (md5OfFileToBuffer(path, digest)) return printError("cannot read: %s\n", name) + kVerifyUnreadable;
@@ -209,32 +220,63 @@ int md5GenTo(Coi *item) {
   return 0;
 }
 
+namespace {
+
+// The lines of a list one after the other, each cut at the line limit and its end, and
+// whether the spot-check passes over it; the text itself is not changed.
+struct ListLines {
+  const char *at;
+  int number = 0, toSkip = 0;
+  char line[kLineLimit + 1];
+
+  explicit ListLines(const char *text) : at(text) {}
+  // The next line to verify, or null at the end.
+  char *next() {
+    while (*at) {
+      size_t length = strcspn(at, "\n");
+      strcopy(line, at, static_cast<int>(length < kLineLimit ? length : kLineLimit) + 1);
+      at += length + (at[length] == '\n');
+      number++;
+      cutLineEnd(line);
+      if (!line[0]) continue;
+      if (toSkip > 0) {
+        toSkip--;
+        continue;
+      }
+      toSkip = gOptions.tool.md5SkipCount;
+      return line;
+    }
+    return nullptr;
+  }
+};
+
+// The files of the next lines are offered to the read-ahead while one is verified.
+const int kListAhead = 32;
+
+}  // namespace
+
 int md5Verify(char *listText, const char *baseFolder) {
   int lineCount = 0;
   for (const char *c = listText; *c; c++) lineCount += *c == '\n';
   int skip = gOptions.tool.md5SkipCount;
   if (skip > 0 && !gOptions.quiet)
     printf("spot-checking %02u%% of files (skip=%u).\n", 100 / (skip + 1), static_cast<unsigned>(skip));
-  int result = 0, failures = 0, number = 0, toSkip = 0;
-  for (char *line = listText; *line;) {
-    char *end = line + strcspn(line, "\n");
-    bool last = !*end;
-    *end = 0;
-    number++;
-    if (strlen(line) > kLineLimit) line[kLineLimit] = 0;
-    cutLineEnd(line);
-    if (line[0] && toSkip > 0) {
-      toSkip--;
-    } else if (line[0]) {
-      toSkip = skip;
-      int bits = verifyLine(line, number, lineCount, baseFolder);
-      if (bits) failures++;
-      result = result == kVerifyBadLine || bits == kVerifyBadLine ? kVerifyBadLine : result | bits;
-      gSnapProgress.countFile();
-      if (userAbort(false, false)) break;
+  ReadAheadSession readAhead(true);
+  ListLines lines(listText), ahead(listText);
+  int result = 0, failures = 0, verified = 0, offered = 0;
+  while (char *line = lines.next()) {
+    for (char *next; offered <= verified + kListAhead && (next = ahead.next()); offered++) {
+      const char *digestText = nullptr;
+      char *name = nullptr, path[4106];
+      if (!parseListLine(next, ahead.number, baseFolder, true, &digestText, &name, path, sizeof path))
+        offerListedFile(path);
     }
-    if (last) break;
-    line = end + 1;
+    int bits = verifyLine(line, lines.number, lineCount, baseFolder);
+    verified++;
+    if (bits) failures++;
+    result = result == kVerifyBadLine || bits == kVerifyBadLine ? kVerifyBadLine : result | bits;
+    gSnapProgress.countFile();
+    if (userAbort(false, false)) break;
   }
   printVerifySummary(failures);
   return result;

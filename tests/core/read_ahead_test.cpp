@@ -65,6 +65,25 @@ class ReadAheadTest : public CoiTest {
   }
 };
 
+// A list's files come in the order offered, read when they turn out small.
+TEST_F(ReadAheadTest, ListedFilesAreReadWhenSmall) {
+  file("small.txt", "small\n");
+  file("large.bin", std::string(kHeldFileLimit + 1, 'x'));
+  file("last.txt", "last\n");
+  ReadAheadSession session(true);
+  for (const char *name : {"small.txt", "large.bin", "gone.txt", "last.txt"})
+    offerListedFile((root + "\\" + name).c_str());
+  settle();
+  for (auto [name, held] : {std::pair<const char *, const char *>{"small.txt", "small\n"},
+                            {"large.bin", nullptr}, {"gone.txt", nullptr}, {"last.txt", "last\n"}}) {
+    int64_t got = -1;
+    char *bytes = takeReadAhead((root + "\\" + name).c_str(), -1, &got);
+    EXPECT_EQ(held ? std::string(held) : "(none)", bytes ? std::string(bytes, static_cast<size_t>(got)) : "(none)")
+        << name;
+    free(bytes);
+  }
+}
+
 TEST_F(ReadAheadTest, FilesComeInWalkOrderAndThePassedOverAreDropped) {
   file("a.txt", "alpha\n");
   file("b.txt", "bravo\n");
