@@ -28,6 +28,7 @@
 #include "tests/test_paths.h"
 #include "view/master_frame.h"
 #include "view/view.h"
+#include "tests/store/load_testing.h"
 
 namespace {
 
@@ -73,12 +74,7 @@ class ReloadTest : public ::testing::Test {
     gViewCount = 0;
     delete view;
     clearBookmarkList();
-    gLineSink = nullptr;
-    gProgressCallback = nullptr;
-    gLoadTarget = nullptr;
-    resetFileSet();
-    gOptions.reset();
-    gOptionsDefault.reset();
+    resetLoadState();
   }
 
   std::string path(const char *name) { return root + "\\" + name; }

@@ -24,6 +24,7 @@
 #include "core/snapfile_writer.h"
 #include "core/tree_walker.h"
 #include "tests/core/message_capture.h"
+#include "tests/store/load_testing.h"
 
 namespace {
 
@@ -67,12 +68,7 @@ class DamagedArchiveTest : public ::testing::Test {
   }
   void TearDown() override {
     setZipLogCallback(nullptr);
-    gLineSink = nullptr;
-    gProgressCallback = nullptr;
-    gLoadTarget = nullptr;
-    resetFileSet();
-    gOptions.reset();
-    gOptionsDefault.reset();
+    resetLoadState();
   }
 
   // Loads the archive as the browser loads a root; the names of the entries that arrived.

@@ -9,11 +9,9 @@ puts texts on the clipboard and reads the program's log; screenshots are kept fo
 import os
 import shutil
 import subprocess
-import sys
-import unittest
 
 import e2e_test as e2e
-from e2e_test import Program, click, point, probe, wait_for, win, xdotool
+from e2e_test import click, point, probe, wait_for, win, xdotool
 
 SETUP_TITLE = 'Tarnwell Options Setup'
 FILE_MENU, VIEW_MENU = 0, 2
@@ -34,11 +32,11 @@ def choose(menu, item):
 
 
 def press_button(name, button='1', modifiers=None):
-    click(*point('button', VIEW_TABLE, name), button=button, modifiers=modifiers)
+    click(*point('button', e2e.VIEW_TABLE, name), button=button, modifiers=modifiers)
 
 
 def click_entry(menu, entry):
-    click(*point('entry', VIEW_TABLE, menu, entry))
+    click(*point('entry', e2e.VIEW_TABLE, menu, entry))
 
 
 def clipboard():
@@ -56,7 +54,7 @@ def set_clipboard(*lines):
     assert probe('setclip', '|'.join(lines))[0] == 0, 'cannot set the clipboard'
 
 
-class Controls(unittest.TestCase):
+class Controls(e2e.ProgramCase):
 
     @classmethod
     def setUpClass(cls):
@@ -70,7 +68,7 @@ class Controls(unittest.TestCase):
         os.chdir(cls.work)
 
     def setUp(self):
-        self.programs = []
+        super().setUp()
         os.makedirs(self.tree, exist_ok=True)
         for i in (1, 2, 3):
             with open(os.path.join(self.tree, 'f%d.txt' % i), 'w') as f:
@@ -78,17 +76,8 @@ class Controls(unittest.TestCase):
         with open(self.config, 'w') as f:
             f.write('config-version 156\n')
 
-    def tearDown(self):
-        for program in self.programs:
-            program.kill()
-
     def start(self, *args):
-        program = Program(['-conf', win(self.config)] + list(args))
-        self.programs.append(program)
-        program.wait_started()
-        window = e2e.frame_window()
-        xdotool('windowfocus', '--sync', window)
-        return program
+        return self.start_focused(['-conf', win(self.config)] + list(args))
 
     def wait_log(self, program, text):
         wait_for('"%s" in the log' % text, lambda: text in program.log(), program.process)
@@ -161,8 +150,8 @@ class Controls(unittest.TestCase):
         program = self.start(win(self.tree))
         # A bookmark by ALT and a drag over "hello" of the first file's first line: screen row
         # 4, below the two header rows of assistance mode, the file's header and name lines.
-        x, y = point('cell', VIEW_TABLE, 4, 1)
-        x2, _ = point('cell', VIEW_TABLE, 4, 8)
+        x, y = point('cell', e2e.VIEW_TABLE, 4, 1)
+        x2, _ = point('cell', e2e.VIEW_TABLE, 4, 8)
         xdotool('mousemove', str(x), str(y), 'keydown', 'alt', 'mousedown', '1')
         xdotool('mousemove', str(x2), str(y), 'mouseup', '1', 'keyup', 'alt')
         # The copy button above the bookmark list and the View menu copy the set.
@@ -191,7 +180,7 @@ class Controls(unittest.TestCase):
             probe('blink')
             program.press_in_view('Shift')
             if n == 2:
-                point('button', VIEW_TABLE, 'reload')
+                point('button', e2e.VIEW_TABLE, 'reload')
                 program.screenshot('file-change-panel')
             reload()
             wait_for('the reload', lambda: program.log().count('1 files reloaded.') == n - 1, program.process)
@@ -201,10 +190,4 @@ class Controls(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    if not e2e.EXE:
-        sys.exit(__doc__)
-    e2e.STARTUP_DONE = e2e.symbol_rva('gStartupDone')
-    e2e.MESSAGE_LOG = e2e.symbol_rva('gMessageLog')
-    e2e.TEXT_SET = e2e.symbol_rva('gTextSet')
-    VIEW_TABLE = e2e.symbol_rva('gViewTable')
-    unittest.main(argv=[sys.argv[0], '-v'] + sys.argv[4:])
+    e2e.main(__doc__)

@@ -8,11 +8,9 @@ line load what they name.
 import os
 import shutil
 import subprocess
-import sys
-import unittest
 
 import e2e_test as e2e
-from e2e_test import Program, point, probe, wait_for, win, xdotool
+from e2e_test import point, probe, wait_for, win, xdotool
 
 
 def clipboard():
@@ -21,7 +19,7 @@ def clipboard():
     return done.stdout.replace(b'\r', b'').decode('latin-1') if done.returncode == 0 else ''
 
 
-class Copies(unittest.TestCase):
+class Copies(e2e.ProgramCase):
 
     @classmethod
     def setUpClass(cls):
@@ -39,19 +37,11 @@ class Copies(unittest.TestCase):
             f.write('config-version 156\n')
 
     def setUp(self):
-        self.programs = []
+        super().setUp()
         os.chdir(self.tree)
 
-    def tearDown(self):
-        for program in self.programs:
-            program.kill()
-
     def start(self, *args):
-        program = Program(['-conf', win(self.config)] + list(args))
-        self.programs.append(program)
-        program.wait_started()
-        xdotool('windowfocus', '--sync', e2e.frame_window())
-        return program
+        return self.start_focused(['-conf', win(self.config)] + list(args))
 
     def copied_after(self, action, program):
         probe('setclip', 'before')
@@ -62,7 +52,7 @@ class Copies(unittest.TestCase):
     def test_copies_take_what_the_help_says(self):
         program = self.start(win(self.tree))
         # Ctrl+Shift+click in the middle of a line copies the whole line, trimmed.
-        x, y = point('cell', VIEW_TABLE, 4, 9)
+        x, y = point('cell', e2e.VIEW_TABLE, 4, 9)
 
         def ctrl_shift_click():
             xdotool('mousemove', str(x), str(y), 'keydown', 'ctrl', 'keydown', 'shift', 'click', '1')
@@ -73,7 +63,7 @@ class Copies(unittest.TestCase):
                          self.copied_after(lambda: xdotool('key', '--clearmodifiers', 'ctrl+shift+c'), program))
         program.screenshot('copies')
         # A right click on the log button copies the log as it is now, each time.
-        log_button = [str(v) for v in point('button', VIEW_TABLE, 'log')]
+        log_button = [str(v) for v in point('button', e2e.VIEW_TABLE, 'log')]
 
         def right_click_log():
             xdotool('mousemove', *log_button, 'click', '3')
@@ -96,10 +86,4 @@ class Copies(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    if not e2e.EXE:
-        sys.exit(__doc__)
-    e2e.STARTUP_DONE = e2e.symbol_rva('gStartupDone')
-    e2e.MESSAGE_LOG = e2e.symbol_rva('gMessageLog')
-    e2e.TEXT_SET = e2e.symbol_rva('gTextSet')
-    VIEW_TABLE = e2e.symbol_rva('gViewTable')
-    unittest.main(argv=[sys.argv[0], '-v'] + sys.argv[4:])
+    e2e.main(__doc__)

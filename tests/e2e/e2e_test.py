@@ -216,7 +216,29 @@ def box_shown(title):
     return probe('box', title)[0] == 0
 
 
-class EndToEnd(unittest.TestCase):
+class ProgramCase(unittest.TestCase):
+    """Cases that start programs: each one still running when its case ends is killed."""
+
+    def setUp(self):
+        self.programs = []
+
+    def tearDown(self):
+        for program in self.programs:
+            program.kill()
+
+    def launch(self, args, config=None):
+        program = Program(args, config)
+        self.programs.append(program)
+        return program
+
+    def start_focused(self, args):
+        program = self.launch(args)
+        program.wait_started()
+        xdotool('windowfocus', '--sync', frame_window())
+        return program
+
+
+class EndToEnd(ProgramCase):
 
     @classmethod
     def setUpClass(cls):
@@ -234,18 +256,6 @@ class EndToEnd(unittest.TestCase):
                     path = os.path.join(root, name)
                     z.write(path, os.path.relpath(path, tree))
         cls.tree = tree
-
-    def setUp(self):
-        self.programs = []
-
-    def tearDown(self):
-        for program in self.programs:
-            program.kill()
-
-    def launch(self, args, config=None):
-        program = Program(args, config)
-        self.programs.append(program)
-        return program
 
     def start(self, args, config=None):
         program = self.launch(args, config)
@@ -354,11 +364,22 @@ class EndToEnd(unittest.TestCase):
         self.assertIn('display', done.stderr)
 
 
-if __name__ == '__main__':
-    if not EXE:
-        sys.exit(__doc__)
+def main(doc):
+    """Runs the cases of the calling test module: the program, the probe and the work folder are
+    its first three arguments, unittest's own may follow; the program's globals the cases read
+    are looked up once here."""
+    global EXE, PROBE, WORK, STARTUP_DONE, MESSAGE_LOG, TEXT_SET, ABORT_FLAG, VIEW_TABLE, VIEW_COUNT
+    if len(sys.argv) < 4:
+        sys.exit(doc)
+    EXE, PROBE, WORK = [os.path.abspath(arg) for arg in sys.argv[1:4]]
     STARTUP_DONE = symbol_rva('gStartupDone')
     MESSAGE_LOG = symbol_rva('gMessageLog')
     TEXT_SET = symbol_rva('gTextSet')
     ABORT_FLAG = symbol_rva('gAbortFlag')
-    unittest.main(argv=[sys.argv[0], '-v'])
+    VIEW_TABLE = symbol_rva('gViewTable')
+    VIEW_COUNT = symbol_rva('gViewCount')
+    unittest.main(module='__main__', argv=[sys.argv[0], '-v'] + sys.argv[4:])
+
+
+if __name__ == '__main__':
+    main(__doc__)

@@ -11,7 +11,6 @@ neither F5 nor Ctrl+F5 reads the local file such a name also names.
 import os
 import shutil
 import subprocess
-import sys
 import time
 import unittest
 import urllib.request
@@ -119,9 +118,4 @@ class NetworkLoads(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) < 4:
-        sys.exit(__doc__)
-    e2e.EXE, e2e.PROBE, e2e.WORK = sys.argv[1:4]
-    e2e.STARTUP_DONE = e2e.symbol_rva('gStartupDone')
-    e2e.MESSAGE_LOG = e2e.symbol_rva('gMessageLog')
-    unittest.main(argv=[sys.argv[0], '-v'])
+    e2e.main(__doc__)

@@ -10,12 +10,10 @@ import shutil
 import stat
 import struct
 import subprocess
-import sys
 import time
-import unittest
 
 import e2e_test as e2e
-from e2e_test import Program, point, probe, wait_for, win, xdotool
+from e2e_test import point, probe, wait_for, win, xdotool
 
 
 def read(path):
@@ -49,7 +47,7 @@ def record(fields):
     return data + b'bme0'
 
 
-class Saving(unittest.TestCase):
+class Saving(e2e.ProgramCase):
 
     @classmethod
     def setUpClass(cls):
@@ -59,7 +57,7 @@ class Saving(unittest.TestCase):
         os.chdir(cls.work)
 
     def setUp(self):
-        self.programs = []
+        super().setUp()
         self.case = os.path.join(self.work, self.id().split('.')[-1])
         self.tree = os.path.join(self.case, 'tree')
         os.makedirs(self.tree)
@@ -70,30 +68,25 @@ class Saving(unittest.TestCase):
         self.books = os.path.join(self.case, 'books')
 
     def tearDown(self):
-        for program in self.programs:
-            program.kill()
+        super().tearDown()
         os.environ.pop('TARN_PROBE_ID', None)
 
     def set_file(self, n):
         return '%s.%d.twbm' % (self.books, n)
 
     def start(self, *args):
-        program = Program(['-conf', win(self.config), '-book', win(self.books)] + list(args) + [win(self.tree)])
-        self.programs.append(program)
-        program.wait_started()
-        xdotool('windowfocus', '--sync', e2e.frame_window())
-        return program
+        return self.start_focused(['-conf', win(self.config), '-book', win(self.books)] + list(args) + [win(self.tree)])
 
     def bookmark_row(self, row):
         """A bookmark by ALT and a drag over the first word of a screen row."""
-        x, y = point('cell', VIEW_TABLE, row, 1)
-        x2, _ = point('cell', VIEW_TABLE, row, 8)
+        x, y = point('cell', e2e.VIEW_TABLE, row, 1)
+        x2, _ = point('cell', e2e.VIEW_TABLE, row, 8)
         xdotool('mousemove', str(x), str(y), 'keydown', 'alt', 'mousedown', '1')
         xdotool('mousemove', str(x2), str(y), 'mouseup', '1', 'keyup', 'alt')
 
     def copied_list(self, program):
         probe('setclip', 'nothing yet')
-        xdotool('mousemove', *[str(v) for v in point('button', VIEW_TABLE, 'copy')], 'click', '1')
+        xdotool('mousemove', *[str(v) for v in point('button', e2e.VIEW_TABLE, 'copy')], 'click', '1')
         wait_for('the bookmark list', lambda: clipboard().startswith(':tarnwell-bookmarks,1.0'), program.process)
         return clipboard()
 
@@ -154,8 +147,7 @@ class Saving(unittest.TestCase):
         programs = {}
         for name, area in (('alpha', '0:0:600:500'), ('beta', '640:0:600:500')):
             os.environ['TARN_PROBE_ID'] = name
-            program = Program(['-conf', win(self.config), '-id', name, '-area', area, win(self.tree)])
-            self.programs.append(program)
+            program = self.launch(['-conf', win(self.config), '-id', name, '-area', area, win(self.tree)])
             program.wait_started()
             programs[name] = program
         for name, keys in (('alpha', 'ctrl+shift+q'), ('beta', 'ctrl+shift+p')):
@@ -231,9 +223,8 @@ class Saving(unittest.TestCase):
         programs = []
         for name, area in (('alpha', '0:0:600:500'), ('beta', '640:0:600:500')):
             os.environ['TARN_PROBE_ID'] = name
-            program = Program(['-conf', win(self.config), '-book', win(self.books), '-id', name, '-area', area,
-                               win(self.tree)])
-            self.programs.append(program)
+            program = self.launch(['-conf', win(self.config), '-book', win(self.books), '-id', name, '-area', area,
+                                   win(self.tree)])
             program.wait_started()
             programs.append(program)
             self.bookmark_row(4 if name == 'alpha' else 5)
@@ -251,10 +242,4 @@ class Saving(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    if not e2e.EXE:
-        sys.exit(__doc__)
-    e2e.STARTUP_DONE = e2e.symbol_rva('gStartupDone')
-    e2e.MESSAGE_LOG = e2e.symbol_rva('gMessageLog')
-    e2e.TEXT_SET = e2e.symbol_rva('gTextSet')
-    VIEW_TABLE = e2e.symbol_rva('gViewTable')
-    unittest.main(argv=[sys.argv[0], '-v'] + sys.argv[4:])
+    e2e.main(__doc__)

@@ -9,14 +9,12 @@ every case keeps screenshots for a look.
 import os
 import shutil
 import subprocess
-import sys
 import time
-import unittest
 
 from PIL import Image
 
 import e2e_test as e2e
-from e2e_test import Program, probe, wait_for, win, xdotool
+from e2e_test import probe, wait_for, win, xdotool
 from controls_test import click, point, set_clipboard, clipboard, choose, FILE_MENU, VIEW_MENU
 
 HELP_MENU = 3
@@ -29,7 +27,7 @@ LOAD_FOLDER, LOAD_FILE = 1, 2
 
 
 def view_int(index, field):
-    code, out = probe('viewint', VIEW_TABLE, index, field)
+    code, out = probe('viewint', e2e.VIEW_TABLE, index, field)
     assert code == 0, 'cannot read %s of view %d' % (field, index)
     return int(out)
 
@@ -38,7 +36,7 @@ def rows(index):
     """The composed rows of view N; texts are in the program's code page, 1252."""
     # A probe started while the machine is busy can fail to reach the program once: try again.
     for attempt in range(3):
-        done = subprocess.run(['bash', e2e.WINE_RUN, e2e.PROBE, 'rows', str(VIEW_TABLE), str(index)],
+        done = subprocess.run(['bash', e2e.WINE_RUN, e2e.PROBE, 'rows', str(e2e.VIEW_TABLE), str(index)],
                               capture_output=True)
         if done.returncode == 0:
             break
@@ -58,15 +56,15 @@ def path_line(index=1):
 
 
 def vpoint(index, *args):
-    return point('vbutton', VIEW_TABLE, index, *args)
+    return point('vbutton', e2e.VIEW_TABLE, index, *args)
 
 
 def cell(index, row, column):
-    return point('vcell', VIEW_TABLE, index, row, column)
+    return point('vcell', e2e.VIEW_TABLE, index, row, column)
 
 
 def view_count():
-    return int(probe('int', VIEW_COUNT)[1])
+    return int(probe('int', e2e.VIEW_COUNT)[1])
 
 
 REPLACE_TITLE = 'Tarn: replace bookmarks?'
@@ -84,7 +82,7 @@ def ink_columns(png, box):
     return [x for x in range(width) if any(pixels[x, y] < 128 for y in range(height))]
 
 
-class Truths(unittest.TestCase):
+class Truths(e2e.ProgramCase):
 
     @classmethod
     def setUpClass(cls):
@@ -96,15 +94,11 @@ class Truths(unittest.TestCase):
         cls.config = os.path.join(cls.work, 'tarn-config.txt')
 
     def setUp(self):
-        self.programs = []
+        super().setUp()
         for name in os.listdir(self.work):
             if name.startswith('zz-bookmarks'):
                 os.remove(os.path.join(self.work, name))
         self.write_config('')
-
-    def tearDown(self):
-        for program in self.programs:
-            program.kill()
 
     def write_config(self, text):
         with open(self.config, 'w') as f:
@@ -121,11 +115,7 @@ class Truths(unittest.TestCase):
         return folder
 
     def start(self, *args):
-        program = Program(['-conf', win(self.config)] + list(args))
-        self.programs.append(program)
-        program.wait_started()
-        xdotool('windowfocus', '--sync', e2e.frame_window())
-        return program
+        return self.start_focused(['-conf', win(self.config)] + list(args))
 
     def shot(self, program, name):
         xdotool('mousemove', '0', '0')
@@ -162,7 +152,7 @@ class Truths(unittest.TestCase):
         self.assertEqual(2, program.block_count())
         # The load menu's "load folder": a folder dialog of its own, in which a folder is chosen.
         click(*vpoint(1, 'open'))
-        click(*point('entry', VIEW_TABLE, 'load', LOAD_FOLDER))
+        click(*point('entry', e2e.VIEW_TABLE, 'load', LOAD_FOLDER))
         wait_for('the folder dialog', lambda: dialog_shown(FOLDER_TITLE), program.process)
         time.sleep(1)
         self.screen_shot('folder-dialog')
@@ -176,7 +166,7 @@ class Truths(unittest.TestCase):
         for entry, blocks in ((6, 5), (None, 2)):
             if entry:
                 click(*vpoint(1, 'open'))
-                click(*point('entry', VIEW_TABLE, 'load', entry))
+                click(*point('entry', e2e.VIEW_TABLE, 'load', entry))
                 folder = first
             else:
                 click(*vpoint(1, 'open'), button='3')
@@ -188,7 +178,7 @@ class Truths(unittest.TestCase):
             wait_for('%d blocks' % blocks, lambda: program.block_count() == blocks, program.process)
         # The single-file entry keeps the file dialog.
         click(*vpoint(1, 'open'))
-        click(*point('entry', VIEW_TABLE, 'load', LOAD_FILE))
+        click(*point('entry', e2e.VIEW_TABLE, 'load', LOAD_FILE))
         wait_for('the file dialog', lambda: dialog_shown(FILE_TITLE), program.process)
         time.sleep(1)
         self.screen_shot('file-dialog')
@@ -228,7 +218,7 @@ class Truths(unittest.TestCase):
         self.shot(program, 'remark-created')
         # A double click on the remark opens it for a change.
         x, y = view_int(1, 'booklist') + 30, view_int(1, 'booktop') + view_int(1, 'bookrow') // 2
-        screen_x, screen_y = point('client', VIEW_TABLE, 1, x, y)
+        screen_x, screen_y = point('client', e2e.VIEW_TABLE, 1, x, y)
         xdotool('mousemove', str(screen_x), str(screen_y), 'click', '--repeat', '2', '--delay', '120', '1')
         wait_for('the edit dialog', lambda: dialog_shown('Edit Bookmark Remark'), program.process)
         self.screen_shot('remark-edit-dialog')
@@ -405,7 +395,7 @@ class Truths(unittest.TestCase):
         # A load of texts without hits: no count of the texts before.
         set_clipboard('only hay here', 'and more hay')
         click(*vpoint(1, 'open'))
-        click(*point('entry', VIEW_TABLE, 'load', 4))
+        click(*point('entry', e2e.VIEW_TABLE, 'load', 4))
         wait_for('the clipboard text', lambda: program.block_count() == 2, program.process)
         wait_for('no hit', lambda: view_int(1, 'hits') == 0, program.process)
         self.assertNotIn('4 hits', find_line())
@@ -413,7 +403,7 @@ class Truths(unittest.TestCase):
         # Twenty files appended: the path line counts them, the find line their hits.
         set_clipboard(*[win(os.path.join(extra, name)) for name in sorted(os.listdir(extra))])
         click(*vpoint(1, 'open'))
-        click(*point('entry', VIEW_TABLE, 'load', 10))
+        click(*point('entry', e2e.VIEW_TABLE, 'load', 10))
         wait_for('the appended files', lambda: program.block_count() == 22, program.process)
         self.wait_hits(program, 20)
         wait_for('21 files', lambda: ' - 21 files' in path_line(), program.process)
@@ -488,14 +478,4 @@ class Truths(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) < 4:
-        sys.exit(__doc__)
-    e2e.EXE, e2e.PROBE, e2e.WORK = [os.path.abspath(arg) for arg in sys.argv[1:4]]
-    e2e.STARTUP_DONE = e2e.symbol_rva('gStartupDone')
-    e2e.MESSAGE_LOG = e2e.symbol_rva('gMessageLog')
-    e2e.TEXT_SET = e2e.symbol_rva('gTextSet')
-    VIEW_TABLE = e2e.symbol_rva('gViewTable')
-    VIEW_COUNT = e2e.symbol_rva('gViewCount')
-    import controls_test
-    controls_test.VIEW_TABLE = VIEW_TABLE
-    unittest.main(argv=[sys.argv[0], '-v'] + sys.argv[4:])
+    e2e.main(__doc__)

@@ -8,7 +8,6 @@ message log (read by the probe) and by screenshots.
 """
 import os
 import shutil
-import sys
 import unittest
 
 from PIL import Image
@@ -97,7 +96,7 @@ class ViewsAndKeys(unittest.TestCase):
         right, top = int(geometry['X']) + int(geometry['WIDTH']), int(geometry['Y'])
         # The new-view button stands left of the maximise and close buttons.
         xdotool('mousemove', str(right - 83), str(top + 38), 'click', '1')
-        wait_for('the second view', lambda: int(probe('int', VIEW_COUNT)[1]) == 2, program.process)
+        wait_for('the second view', lambda: int(probe('int', e2e.VIEW_COUNT)[1]) == 2, program.process)
 
         side = self.shot('side-by-side')
         bands = ink_bands(side)
@@ -128,10 +127,4 @@ class ViewsAndKeys(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) < 4:
-        sys.exit(__doc__)
-    e2e.EXE, e2e.PROBE, e2e.WORK = sys.argv[1:4]
-    e2e.STARTUP_DONE = e2e.symbol_rva('gStartupDone')
-    e2e.MESSAGE_LOG = e2e.symbol_rva('gMessageLog')
-    VIEW_COUNT = e2e.symbol_rva('gViewCount')
-    unittest.main(argv=[sys.argv[0], '-v'])
+    e2e.main(__doc__)

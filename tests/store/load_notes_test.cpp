@@ -19,6 +19,7 @@
 #include "core/snapfile_writer.h"
 #include "core/tree_walker.h"
 #include "tests/test_paths.h"
+#include "tests/store/load_testing.h"
 
 namespace {
 
@@ -76,22 +77,12 @@ TEST(LoadNotes, EveryFileSaysWhatItHoldsAndTheCountsAgree) {
   for (const auto &file : files) {
     TextBlock *block = set.findBlockByName((folder + "\\" + file.name).c_str());
     ASSERT_NE(nullptr, block) << file.name;
-    Lines stored;
-    for (int line = block->firstLine + 2; line < block->endLine; line++) stored.push_back(set.line(line));
-    Lines expected;
-    for (const std::string &line : file.lines) expected.push_back(line + " ");
-    expected.push_back(" ");
-    EXPECT_EQ(expected, stored) << file.name;
+    EXPECT_EQ(rowsOfLines(file.lines), storedLines(set, *block)) << file.name;
   }
   clearMessageLog();
   gLoadStats.report();
   EXPECT_TRUE(logHas("total 4 files, 8 lines, 0 mb.")) << messageHistoryText();
   EXPECT_NE(std::string::npos, std::string(messageHistoryText()).find("loaded 4 files, 8 lines, ")) << messageHistoryText();
   set.clear();
-  gLineSink = nullptr;
-  gProgressCallback = nullptr;
-  gLoadTarget = nullptr;
-  resetFileSet();
-  gOptions.reset();
-  gOptionsDefault.reset();
+  resetLoadState();
 }

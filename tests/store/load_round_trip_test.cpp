@@ -23,6 +23,7 @@
 #include "core/snapfile_writer.h"
 #include "core/tree_walker.h"
 #include "tests/test_paths.h"
+#include "tests/store/load_testing.h"
 
 namespace {
 
@@ -91,13 +92,7 @@ class LoadRoundTripTest : public ::testing::Test {
   }
   void TearDown() override {
     gHostMessageCallback = nullptr;
-    gLineSink = nullptr;
-    gProgressCallback = nullptr;
-    gLoadTarget = nullptr;
-    gOptions.redirectFile = nullptr;
-    resetFileSet();
-    gOptions.reset();
-    gOptionsDefault.reset();
+    resetLoadState();
   }
 
   void walk() {
@@ -121,12 +116,7 @@ class LoadRoundTripTest : public ::testing::Test {
       }
       blocks++;
       ASSERT_NE(nullptr, block) << file.name;
-      Lines stored;
-      for (int line = block->firstLine + 2; line < block->endLine; line++) stored.push_back(set.line(line));
-      Lines expected;
-      for (const std::string &line : file.lines) expected.push_back(line + " ");
-      expected.push_back(" ");
-      EXPECT_EQ(expected, stored) << file.name;
+      EXPECT_EQ(rowsOfLines(file.lines), storedLines(set, *block)) << file.name;
       struct _stat64 status;
       ASSERT_EQ(0, _stat64(path.c_str(), &status));
       EXPECT_EQ(status.st_mtime, block->fileTime) << file.name;

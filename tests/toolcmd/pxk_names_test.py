@@ -4,25 +4,9 @@ and a folder deeper than 260 characters: every file shows its own bytes or is na
 skipped, and del removes only what it names. Usage: pxk_names_test.py PXK.EXE WORK_FOLDER"""
 import os
 import shutil
-import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-WINE_RUN = os.path.join(HERE, '..', '..', 'scripts', 'wine-run.sh')
-PXK = os.path.abspath(sys.argv[1])
-WORK = os.path.abspath(sys.argv[2])
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print('FAIL:', what)
-
-
-def pxk(*args):
-    done = subprocess.run(['bash', WINE_RUN, PXK] + list(args), cwd=WORK, capture_output=True, timeout=300)
-    return done.returncode, done.stdout.decode('latin-1').replace('\r\n', '\n'), done.stderr.decode('latin-1')
+from pxk_console_test import WORK, check, failures, pxk
 
 
 def windows(path):
@@ -59,6 +43,7 @@ def main():
                for name in ('<U+03A9>mega.txt', '<U+65E5><U+672C><U+8A9E>.txt')]
 
     rc, out, err = pxk('snapto', '-', windows(tree))
+    out = out.decode('latin-1')
     expected = {windows(tree) + '\\Omega.txt': 'latin omega', windows(tree) + '\\abc.txt': 'plain abc',
                 windows(deep) + '\\deep.txt': 'deep text'}
     check(snapped_files(out) == expected, 'snapto: each file with its own text: %r' % snapped_files(out))
