@@ -16,6 +16,7 @@
 #include "app/loader_threads.h"
 #include "log/message_log.h"
 #include "store/text_set.h"
+#include "core/wide_paths.h"
 #include "core/host_callbacks.h"
 #include "core/library_startup.h"
 #include "core/snapfile_writer.h"
@@ -130,18 +131,6 @@ const char *chooseFile(View *view, const char *title) {
 
 namespace {
 
-// A name from the system in the program's code page, without best fit: a character the code
-// page lacks refuses the name, so that no other file is ever opened for it.
-bool narrowName(const wchar_t *wide, char *out, int size) {
-  UINT codePage = GetACP();
-  // The UTF-8 and GB18030 code pages refuse the flag and the question; they hold every name.
-  bool exact = codePage == CP_UTF8 || codePage == 54936;
-  BOOL lossy = FALSE;
-  int written = WideCharToMultiByte(CP_ACP, exact ? 0 : WC_NO_BEST_FIT_CHARS, wide, -1, out, size, nullptr,
-                                    exact ? nullptr : &lossy);
-  return written > 0 && !lossy;
-}
-
 // The folder the dialog picked, into out; false when none was picked.
 bool pickedFolder(IFileOpenDialog *dialog, char *out, int size) {
   IShellItem *item = nullptr;
@@ -150,7 +139,8 @@ bool pickedFolder(IFileOpenDialog *dialog, char *out, int size) {
   bool named = item->GetDisplayName(SIGDN_FILESYSPATH, &wide) == S_OK;
   item->Release();
   if (!named) return false;
-  bool narrow = narrowName(wide, out, size);
+  // Exact or not at all: a look-alike name would load another folder.
+  bool narrow = wideToNameExact(wide, -1, out, size) >= 0;
   if (!narrow) logError(0, "the chosen folder's name cannot be written in this code page.");
   CoTaskMemFree(wide);
   return narrow;
